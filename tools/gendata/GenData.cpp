@@ -1,0 +1,26 @@
+#include "tools/gendata/GenData.h"
+
+#include "platform/sys/Error.h"
+
+#include <filesystem>
+
+// The steps are listed here, one line each, in the order they must run.
+const std::vector<DataStep>& DataSteps()
+{
+    static const std::vector<DataStep> steps = {
+    };
+    return steps;
+}
+
+void GenerateDataSet(const DataStepContext& ctx)
+{
+    std::filesystem::create_directories(ctx.dataDir);
+    std::filesystem::create_directories(ctx.binDir);
+    for (const DataStep& step : DataSteps()) {
+        try {
+            step.run(ctx);
+        } catch (const CStringError& e) {
+            throw CStringError(std::string("data step ") + step.name + ":\n" + e.text());
+        }
+    }
+}
