@@ -81,8 +81,8 @@ public:
     // wrong one. The path may use the game's backslashes and any letter case.
     void Open(const std::string& path, bool exclusive = false, bool readOnly = false,
               const std::string& connect = "");
-    // Creates a new, empty database (fails when the file exists). A non-empty password in the
-    // connect string is kept as a salted hash.
+    // Creates a new, empty database and leaves it open, shared and read-write (fails when the
+    // file exists). A non-empty password in the connect string is kept as a salted hash.
     void Create(const std::string& path, const std::string& connect = "");
     void Close();
     bool IsOpen() const;

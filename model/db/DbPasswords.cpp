@@ -1,0 +1,7 @@
+#include "model/db/DbPasswords.h"
+
+CDbPasswords& DbPasswords()
+{
+    static CDbPasswords passwords;
+    return passwords;
+}
