@@ -33,7 +33,7 @@ function(game_test name)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${GT_DEPS} test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${GT_DEPS} test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     MARZOL_BIN_DIR="${MARZOL_BIN_DIR}"
     MARZOL_DATA_DIR="${MARZOL_DATA_DIR}"
@@ -42,6 +42,5 @@ function(game_test name)
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,4 +1,5 @@
 #include "tools/gendata/GenData.h"
+#include "tools/gendata/GenMedia.h"
 
 #include "platform/sys/Error.h"
 
@@ -8,6 +9,7 @@
 const std::vector<DataStep>& DataSteps()
 {
     static const std::vector<DataStep> steps = {
+        {"media", GenerateMedia},
     };
     return steps;
 }
