@@ -1,5 +1,6 @@
 #include "tools/gendata/GenData.h"
 #include "tools/gendata/GenMedia.h"
+#include "tools/gendata/GenRules.h"
 
 #include "platform/sys/Error.h"
 
@@ -9,6 +10,7 @@
 const std::vector<DataStep>& DataSteps()
 {
     static const std::vector<DataStep> steps = {
+        {"rules", GenerateRulesDb},
         {"media", GenerateMedia},
     };
     return steps;
