@@ -1,6 +1,7 @@
 #include "tools/gendata/GenData.h"
 #include "tools/gendata/GenMedia.h"
 #include "tools/gendata/GenRules.h"
+#include "tools/gendata/GenScenarios.h"
 
 #include "platform/sys/Error.h"
 
@@ -11,6 +12,7 @@ const std::vector<DataStep>& DataSteps()
 {
     static const std::vector<DataStep> steps = {
         {"rules", GenerateRulesDb},
+        {"scenarios", GenerateScenarios},
         {"media", GenerateMedia},
     };
     return steps;
