@@ -38,22 +38,5 @@ uint8_t LogPalette256::GetNearestPaletteIndex(COLORREF colour) const
 
 uint8_t NearestPaletteIndex(const PaletteEntries256& entries, COLORREF colour)
 {
-    const int r = static_cast<int>(colour & 0xFF);
-    const int g = static_cast<int>((colour >> 8) & 0xFF);
-    const int b = static_cast<int>((colour >> 16) & 0xFF);
-    int best = 0;
-    int bestDistance = -1;
-    for (int i = 0; i < 256; ++i) {
-        const int dr = entries[i].peRed - r;
-        const int dg = entries[i].peGreen - g;
-        const int db = entries[i].peBlue - b;
-        const int d = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || d < bestDistance) {
-            best = i;
-            bestDistance = d;
-            if (d == 0)
-                break;
-        }
-    }
-    return static_cast<uint8_t>(best);
+    return NearestPaletteIndex(entries.data(), 256, GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }

@@ -2,35 +2,16 @@
 // The two colour-table layouts of 256-colour pictures (palette entries and bitmap colour-table
 // entries), their conversions, the 256-entry logical palette record, and the nearest-colour
 // rule that maps a colour to a palette index.
+#include "platform/sys/Color.h"
+
 #include <array>
 #include <cstdint>
-
-struct PALETTEENTRY {
-    uint8_t peRed = 0;
-    uint8_t peGreen = 0;
-    uint8_t peBlue = 0;
-    uint8_t peFlags = 0;
-};
-
-struct RGBQUAD {
-    uint8_t rgbBlue = 0;
-    uint8_t rgbGreen = 0;
-    uint8_t rgbRed = 0;
-    uint8_t rgbReserved = 0;
-};
 
 using PaletteEntries256 = std::array<PALETTEENTRY, 256>;
 using RgbQuads256 = std::array<RGBQUAD, 256>;
 
 void PaletteToRgbQuads(RgbQuads256& destination, const PaletteEntries256& source);
 void RgbQuadsToPalette(PaletteEntries256& destination, const RgbQuads256& source);
-
-// A colour as red + 256 x green + 65536 x blue.
-using COLORREF = uint32_t;
-constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b)
-{
-    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
-}
 
 struct LogPalette256 {
     uint16_t palVersion = 0x300;

@@ -1,6 +1,7 @@
 #include "platform/smacker/SmackerMovie.h"
 
 #include "platform/sys/Clock.h"
+#include "platform/sys/Color.h"
 #include "platform/sys/Error.h"
 #include "platform/sys/FileNames.h"
 
@@ -591,17 +592,9 @@ SmackSummary CSmackerMovieImpl::GetSummary() const
 
 uint8_t SmackNearestIndex(const SmackPalette& palette, SmackColor c)
 {
-    int best = 0;
-    int bestDistance = INT32_MAX;
-    for (int i = 0; i < 256; ++i) {
-        const int dr = int(palette[i].r) - c.r, dg = int(palette[i].g) - c.g, db = int(palette[i].b) - c.b;
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return static_cast<uint8_t>(best);
+    return NearestColourIndex(256, c.r, c.g, c.b, [&palette](int i) {
+        return RgbTriple{palette[i].r, palette[i].g, palette[i].b};
+    });
 }
 
 std::unique_ptr<CSmackerMovie> CSmackerMovie::Open(const std::string& path, uint32_t flags)

@@ -1,4 +1,5 @@
 #include "tools/gendata/GenData.h"
+#include "tools/gendata/GenImages.h"
 #include "tools/gendata/GenMedia.h"
 #include "tools/gendata/GenRules.h"
 #include "tools/gendata/GenScenarios.h"
@@ -14,6 +15,7 @@ const std::vector<DataStep>& DataSteps()
         {"rules", GenerateRulesDb},
         {"scenarios", GenerateScenarios},
         {"media", GenerateMedia},
+        {"images", GenerateImages},
     };
     return steps;
 }
