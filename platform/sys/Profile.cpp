@@ -194,8 +194,13 @@ bool ReplaceFile(const fs::path& target, const std::string& text)
 {
     static std::atomic<unsigned> counter{0};
     const fs::path folder = target.parent_path();
-    const std::string tempName = "." + target.filename().string() + ".tmp-" + std::to_string(getpid()) + "-" +
-                                 std::to_string(counter.fetch_add(1));
+    // Built by appending: GCC 12 at -O3 warns falsely about the temporaries of a chain of `+`.
+    std::string tempName = ".";
+    tempName += target.filename().string();
+    tempName += ".tmp-";
+    tempName += std::to_string(getpid());
+    tempName += '-';
+    tempName += std::to_string(counter.fetch_add(1));
     const fs::path temp = folder.empty() ? fs::path(tempName) : folder / tempName;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
