@@ -25,7 +25,8 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: setup
-	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARZOL_BENCH=ON
+	# -O2 as in the normal build: GCC 12's -O3 raises false overflow warnings inside libstdc++.
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DMARZOL_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
 
 clean:
