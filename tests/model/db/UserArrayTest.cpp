@@ -4,6 +4,7 @@
 #include "platform/db/Dao.h"
 #include "platform/sys/Error.h"
 #include "support/TempDir.h"
+#include "support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@
 #include <iterator>
 
 namespace {
-
-std::string ErrorText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CStringError& e) {
-        return e.text();
-    }
-    return "(no error)";
-}
 
 TEST(UserArray, AddUserLimits)
 {
@@ -45,7 +36,7 @@ TEST(UserArray, AddUserLimits)
         {"name", "p", -1},
     };
     for (const Case& c : refused)
-        EXPECT_EQ(ErrorText([&] { users.add_user(c.name, c.password, c.color); }), "CUserArray::add_user")
+        EXPECT_EQ(ErrorOf([&] { users.add_user(c.name, c.password, c.color); }), "CUserArray::add_user")
             << c.name.size() << "/" << c.password.size() << "/" << c.color;
     EXPECT_EQ(users.count(), 1);
 }
@@ -266,18 +257,18 @@ TEST_F(UserListTest, SaveFailsWithoutTheRightPasswordOrFile)
 TEST_F(UserListTest, LoadErrorsAreDatabaseTexts)
 {
     CUserArray users;
-    std::string missing = ErrorText([&] { users.load(m_dir.file("Missing.mdb")); });
+    std::string missing = ErrorOf([&] { users.load(m_dir.file("Missing.mdb")); });
     EXPECT_EQ(missing.rfind("DAO Exception\n", 0), 0u) << missing;
 
     DbPasswords().m_gameInfo = "wrong";
-    std::string refused = ErrorText([&] { users.load(m_path); });
+    std::string refused = ErrorOf([&] { users.load(m_path); });
     EXPECT_EQ(refused, "DAO Exception\nNot a valid password.");
     EXPECT_EQ(refused.find("Gi-Secret"), std::string::npos);
     DbPasswords().m_gameInfo = "Gi-Secret";
 
     Execute("DROP TABLE [User List]; CREATE TABLE [User List] ([User Name] TEXT);"
             "INSERT INTO [User List] VALUES ('Ann');");
-    std::string rows = ErrorText([&] { users.load(m_path); });
+    std::string rows = ErrorOf([&] { users.load(m_path); });
     EXPECT_EQ(rows.rfind("CUserArray::load\nDAO Exception\n", 0), 0u) << rows;
     EXPECT_EQ(users.count(), 0);
 }
@@ -286,7 +277,7 @@ TEST_F(UserListTest, LoadRefusesAColourOutsideTheRange)
 {
     Execute("INSERT INTO [User List] VALUES ('Ann', ' ', 1, 2); INSERT INTO [User List] VALUES ('Bob', ' ', 2, 9);");
     CUserArray users;
-    EXPECT_EQ(ErrorText([&] { users.load(m_path); }), "CUserArray::load\ninvalid user color");
+    EXPECT_EQ(ErrorOf([&] { users.load(m_path); }), "CUserArray::load\ninvalid user color");
     EXPECT_EQ(users.count(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "RulesFixture.h"
 #include "platform/sys/Error.h"
+#include "support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@ CUnitTypeId UnitId(int32_t value) { return CUnitTypeId(Rules::get().get_unit_typ
 CBuildingTypeId BuildingId(int32_t value)
 {
     return CBuildingTypeId(Rules::get().get_building_type_ids()->get_index(long(value)));
-}
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CStringError& e) {
-        return e.text();
-    }
-    return "(no error)";
 }
 
 class CountersDbTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "RulesFixture.h"
 #include "platform/sys/Error.h"
+#include "support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,6 @@
 namespace {
 
 using map_test::Rules;
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CStringError& e) {
-        return e.text();
-    }
-    return "(no error)";
-}
 
 class MapDbTest : public ::testing::Test {
 protected:

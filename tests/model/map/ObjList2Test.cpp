@@ -3,6 +3,7 @@
 #include "RulesFixture.h"
 #include "model/db/DaoHelpers.h"
 #include "platform/sys/Error.h"
+#include "support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -59,16 +60,6 @@ std::vector<int32_t> Ids(const List& list)
     for (const auto& p : list)
         ids.push_back(p.id);
     return ids;
-}
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CStringError& e) {
-        return e.text();
-    }
-    return "(no error)";
 }
 
 class ObjList2Test : public ::testing::Test {

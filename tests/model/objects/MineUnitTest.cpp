@@ -3,6 +3,7 @@
 #include "../map/RulesFixture.h"
 #include "model/scenario/ScenarioCommon.h"
 #include "platform/sys/Error.h"
+#include "support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,6 @@
 namespace {
 
 using map_test::Rules;
-
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CStringError& e) {
-        return e.text();
-    }
-    return "(no error)";
-}
 
 CMineUnit::storage Record(std::vector<uint32_t> words)
 {
