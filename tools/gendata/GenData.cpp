@@ -1,4 +1,5 @@
 #include "tools/gendata/GenData.h"
+#include "tools/gendata/GenColonies.h"
 #include "tools/gendata/GenImages.h"
 #include "tools/gendata/GenMedia.h"
 #include "tools/gendata/GenRules.h"
@@ -14,6 +15,7 @@ const std::vector<DataStep>& DataSteps()
     static const std::vector<DataStep> steps = {
         {"rules", GenerateRulesDb},
         {"scenarios", GenerateScenarios},
+        {"colonies", GenerateColonies},
         {"media", GenerateMedia},
         {"images", GenerateImages},
     };
