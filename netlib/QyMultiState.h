@@ -74,6 +74,7 @@ struct QyMultiState {
     struct QyArrival {
         uint32_t key = 0;
         uint32_t to = 0;
+        uint32_t time = 0;  // the sender's send time, which a resend keeps
         bool operator==(const QyArrival&) const = default;
     };
     QyArrival arrival[QY_ARRIVAL_HISTORY] = {};

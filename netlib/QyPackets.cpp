@@ -422,7 +422,10 @@ void QyReceiveData(CQyMulti& multi, uint8_t* packet, uint32_t length, uint32_t f
         return;
     }
     if (v.length > 0) {
-        QyMultiState::QyArrival key{from * 65536u + id, to};
+        // The send time is part of the key: a resend carries its original's time, while a packet
+        // of a later round of the 11-bit sequence numbers does not, so an old entry of the
+        // histories cannot make a new packet look like a copy.
+        QyMultiState::QyArrival key{from * 65536u + id, to, v.time};
         bool duplicate = false;
         {
             std::lock_guard<std::mutex> lock(s.historyMutex);
@@ -433,8 +436,10 @@ void QyReceiveData(CQyMulti& multi, uint8_t* packet, uint32_t length, uint32_t f
                 duplicate = duplicate || InRing(s.arrival, QY_ARRIVAL_HISTORY, key);
             } else {
                 // An original that was overtaken by its own resend (it was held up on the way
-                // and presumed lost) has arrived already.
-                duplicate = InRing(s.resendHistory, QY_RESEND_HISTORY, key);
+                // and presumed lost) has arrived already, and so has a second copy of an original
+                // that the transport itself duplicated.
+                duplicate = InRing(s.resendHistory, QY_RESEND_HISTORY, key) ||
+                            InRing(s.arrival, QY_ARRIVAL_HISTORY, key);
             }
             if (!duplicate) {
                 s.arrival[s.arrivalPos] = key;

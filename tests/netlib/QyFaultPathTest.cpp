@@ -49,11 +49,13 @@ protected:
         if (m_handle)
             dlclose(m_handle);
     }
-    void Faults(uint32_t drop, uint32_t reorder = 0, uint32_t delay = 0, uint32_t corrupt = 0, uint32_t seed = 7)
+    void Faults(uint32_t drop, uint32_t reorder = 0, uint32_t delay = 0, uint32_t corrupt = 0, uint32_t seed = 7,
+                uint32_t duplicate = 0)
     {
         QyFaultConfig config{};
         config.seed = seed;
         config.dropPercent = drop;
+        config.duplicatePercent = duplicate;
         config.reorderPercent = reorder;
         config.delayPercent = delay;
         config.delayMinMs = 10;
@@ -235,3 +237,23 @@ TEST_F(QyFaultPath, ABroadcastWaitsForEveryAddressee)
 }
 
 }  // namespace
+
+// A few resends early on, then a long clean run: once the sequence numbers come round again, the
+// keys of those old resends must not make the new packets look like copies.
+TEST_F(QyFaultPath, OldResendsDoNotHideNewPacketsAfterTheSequenceWraps)
+{
+    Faults(20, 0, 0, 0, 3);
+    Exchange(40, 20);
+    ASSERT_GT(Stats().resent, 0u);
+    Faults(0);
+    Exchange(1100, 50);
+}
+
+// A transport may deliver one datagram twice; a guaranteed message still arrives once.
+TEST_F(QyFaultPath, PacketsTheTransportDuplicatesArriveOnce)
+{
+    for (uint32_t seed : kSeeds) {
+        Faults(10, 20, 0, 0, seed, 10);
+        Exchange(150, 25);
+    }
+}

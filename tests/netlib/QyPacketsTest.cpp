@@ -234,10 +234,15 @@ TEST_F(QyPackets, DuplicatesAreDroppedButAcknowledgedAgain)
     QyFakeClearSent();
     m_multi->Flush();
     EXPECT_EQ(3u, FakeSentPackets().size());
-    // Without the resend flag a packet is stored even when its key was seen.
+    // A packet the transport delivered twice is stored once.
     std::vector<uint8_t> other = MakePacket(5, 0, 1, "twice");
     Inject(1, 0xfffe, other);
     Inject(1, 0xfffe, other);
+    EXPECT_EQ(-22, Drain());
+    EXPECT_EQ(2, m_multi->CheckMessages());
+    // The same sequence number with another send time is a packet of a later round of the
+    // sequence numbers, not a copy.
+    Inject(1, 0xfffe, MakePacket(5, 0, 1, "again", 0, 0, 0, 4, 777));
     EXPECT_EQ(-22, Drain());
     EXPECT_EQ(3, m_multi->CheckMessages());
     // A resend whose original was lost is stored once, and the original held up on the way
