@@ -8,6 +8,7 @@ pkgs=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  libenet-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

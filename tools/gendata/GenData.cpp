@@ -2,6 +2,7 @@
 #include "tools/gendata/GenColonies.h"
 #include "tools/gendata/GenImages.h"
 #include "tools/gendata/GenMedia.h"
+#include "tools/gendata/GenPalette.h"
 #include "tools/gendata/GenRules.h"
 #include "tools/gendata/GenScenarios.h"
 
@@ -17,6 +18,7 @@ const std::vector<DataStep>& DataSteps()
         {"scenarios", GenerateScenarios},
         {"colonies", GenerateColonies},
         {"media", GenerateMedia},
+        {"palette", GeneratePalette},
         {"images", GenerateImages},
     };
     return steps;
