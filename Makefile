@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test bench fuzz clean
 
 all: build
 
@@ -29,5 +29,11 @@ bench: setup
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DMARZOL_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
 
+# Runs each fuzz target for FUZZ_SECONDS; inputs that crash are kept under fuzz/corpus/.
+FUZZ_SECONDS ?= 600
+fuzz:
+	@bash tools/setup.sh fuzz
+	bash fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
+#   tools/setup.sh          what `make run`, `make test` and `make bench` need
+#   tools/setup.sh fuzz     that and the clang fuzzer tool chain of `make fuzz`
 set -eu
 pkgs=(
   build-essential cmake ninja-build pkg-config
@@ -10,6 +12,9 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libenet-dev
 )
+if [ "${1:-}" = "fuzz" ]; then
+  pkgs+=(clang libclang-rt-14-dev xxd)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
