@@ -4,15 +4,10 @@ using namespace iso;
 
 CPoint MapToScreen(CPoint cell, CPoint origin)
 {
-    const int32_t odd = (cell.x + cell.y) & 1;
-    const int32_t dy = cell.y - origin.y;
-    int32_t px = ((cell.x - odd - origin.x - dy) / 2) * kColumnWidth;
-    int32_t py = ((cell.x - odd - origin.x + dy) / 2) * kRowHeight;
-    if (odd) {
-        px += kColumnWidth / 2;
-        py += kRowHeight / 2;
-    }
-    return {px, py};
+    // The plain sum of grid steps. It holds for an origin of either parity: the picture of the
+    // origin itself is at (0, 0), as every drawing pass places it.
+    return {((cell.x - cell.y) - (origin.x - origin.y)) * (kColumnWidth / 2),
+            ((cell.x + cell.y) - (origin.x + origin.y)) * (kRowHeight / 2)};
 }
 
 CPoint ScreenToMap(CPoint pixel, CPoint origin)

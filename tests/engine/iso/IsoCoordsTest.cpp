@@ -8,6 +8,12 @@ TEST(IsoCoords, MapToScreenSteps)
     EXPECT_EQ(MapToScreen(o, o), CPoint(0, 0));
     EXPECT_EQ(MapToScreen({11, 10}, o), CPoint(28, 14));
     EXPECT_EQ(MapToScreen({10, 11}, o), CPoint(-28, 14));
+    // An origin of odd parity is drawn at (0, 0) as well, and its neighbours one step away.
+    const CPoint odd{7, 10};
+    EXPECT_EQ(MapToScreen(odd, odd), CPoint(0, 0));
+    EXPECT_EQ(MapToScreen({8, 10}, odd), CPoint(28, 14));
+    EXPECT_EQ(MapToScreen({7, 11}, odd), CPoint(-28, 14));
+    EXPECT_EQ(MapToScreen({8, 9}, odd), CPoint(56, 0));
     // With an origin of even parity the position is the plain grid step sum.
     for (int x = 0; x < 30; ++x)
         for (int y = 0; y < 30; ++y)
@@ -33,9 +39,12 @@ TEST(IsoCoords, ScreenToMapCorners)
 
 TEST(IsoCoords, DiamondCentreOfEveryPictureFindsItsCell)
 {
-    for (const CPoint origin : {CPoint{10, 10}, CPoint{8, 12}, CPoint{0, 0}})
-        for (int x = 0; x < 40; ++x)
-            for (int y = 0; y < 40; ++y) {
+    // Every cell of a 96-cell map, from the origin that centres a 1024 x 768 view's buffer on the
+    // map, from the map's corner, and from origins of odd parity.
+    const CPoint centred = OriginFromCentre({48, 48}, 19 * 56 + 56, 26 * 28 + 84);
+    for (const CPoint origin : {centred, CPoint{-48, 0}, CPoint{10, 10}, CPoint{-47, 0}, CPoint{7, 10}})
+        for (int x = 0; x < 96; ++x)
+            for (int y = 0; y < 96; ++y) {
                 const CPoint p = MapToScreen({x, y}, origin);
                 const CPoint centre{p.x + 28, p.y + 42};
                 // The views only convert pixels of their own buffer, and the band above the
