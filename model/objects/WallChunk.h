@@ -40,6 +40,8 @@ public:
 #pragma pack(pop)
 
     // Image pieces: 0..21; 22 until computed.
+    // Pieces 0 to 15 join the neighbours; 16 to 21 are the broken ones.
+    static constexpr int32_t pieceCount = 22;
     static constexpr int32_t unsetPiece = 22;
 
     CWallChunk() = default;

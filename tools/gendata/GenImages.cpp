@@ -2,6 +2,7 @@
 
 #include "engine/gfx/ImageDB.h"
 #include "model/lists/StringList2.h"
+#include "model/objects/WallChunk.h"
 #include "model/types/AutoUnitType.h"
 #include "model/types/BuildingType.h"
 #include "model/types/GlobalTypes.h"
@@ -151,8 +152,19 @@ void Arms(Canvas& c, int piece, double width, int height, uint8_t top, uint8_t l
     }
 }
 
+// Walls broken open by a destroyed neighbour show pieces 16 to 21; each is drawn as the whole
+// piece it stands in for (16 for 10, 17 for 11, 18 for 9, 19 for 8, 20 for 7, 21 for 6), low.
+constexpr int32_t kWallPieces = CWallChunk::pieceCount;
+int WallShape(int piece)
+{
+    static const int broken[6] = {10, 11, 9, 8, 7, 6};
+    return piece >= 16 && piece < kWallPieces ? broken[piece - 16] : piece;
+}
+
 Canvas WallPicture(int piece, bool damaged)
 {
+    damaged = damaged || piece >= 16;
+    piece = WallShape(piece);
     Canvas c;
     const int h = damaged ? 7 : 14;
     const uint8_t top = Shade(Stone, damaged ? 6 : 12), left = Shade(Stone, damaged ? 4 : 9), right = Shade(Stone, 3);
@@ -344,7 +356,7 @@ DemoImageNames CollectImageNames(const CGlobalTypes& types)
     }
     for (const CWallType& w : *types.get_wall_types()) {
         Insert(listBox, w.get_picture_name());
-        for (int32_t piece = 0; piece < 16; ++piece)
+        for (int32_t piece = 0; piece < kWallPieces; ++piece)
             for (bool damaged : {false, true})
                 Insert(walls, w.get_image_name(piece, damaged));
     }
@@ -419,7 +431,7 @@ void WriteImageDatabases(const std::string& folder, const CGlobalTypes& types)
     }
     std::map<std::string, Canvas> wallPictures, roadPictures, minePictures;
     for (const CWallType& w : *types.get_wall_types())
-        for (int32_t piece = 0; piece < 16; ++piece)
+        for (int32_t piece = 0; piece < kWallPieces; ++piece)
             for (bool damaged : {false, true})
                 wallPictures.emplace(w.get_image_name(piece, damaged), WallPicture(piece, damaged));
     for (const CRoadType& r : *types.get_road_types())

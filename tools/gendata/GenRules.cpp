@@ -3,6 +3,7 @@
 #include "model/db/DaoHelpers.h"
 #include "model/db/DbPasswords.h"
 #include "model/lists/StringList2.h"
+#include "model/objects/WallChunk.h"
 #include "model/types/AutoUnitType.h"
 #include "model/types/BuildingType.h"
 #include "model/types/GlobalTypes.h"
@@ -490,7 +491,7 @@ std::vector<std::string> ListRulesImageNames(const CGlobalTypes& types)
     }
     for (const CWallType& w : *types.get_wall_types()) {
         add(w.get_picture_name());
-        for (int32_t piece = 0; piece < 16; ++piece)
+        for (int32_t piece = 0; piece < CWallChunk::pieceCount; ++piece)
             for (bool damaged : {false, true})
                 add(w.get_image_name(piece, damaged));
     }
