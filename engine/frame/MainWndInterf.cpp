@@ -2,11 +2,13 @@
 
 #include "engine/frame/AppInterf.h"
 #include "engine/gfx/SurfaceHelpers.h"
+#include "engine/interface/EditBox.h"
 #include "engine/interface/Interface.h"
 #include "engine/sound/SoundSystem.h"
 #include "platform/display/Palette.h"
 #include "platform/display/Resources.h"
 #include "platform/sys/Error.h"
+#include "platform/window/Utf8.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ bool CMainWndInterf::Create(const std::string& title)
     if (!icon.empty())
         m_window->SetIcon(icon);
     m_window->SetCursor(CWindow::Cursor::Arrow);
+    m_window->SetTextInput(CEditBoxInterf::GetFocus() != nullptr);
     SetMainWindow(m_window.get());
     m_window->GetTimers().SetTimer(this, m_mainTimerId, kMainTimerMs, MainTimerProc, nullptr);
     return true;
@@ -92,6 +95,7 @@ void CMainWndInterf::WindowProc(const WindowMsg& msg)
     switch (msg.message) {
     case WM_PAINT: OnPaint(); break;
     case WM_KEYDOWN: OnKeyDown(msg.wParam, uint32_t(msg.lParam) & 0xFFFF, uint32_t(msg.lParam)); break;
+    case WM_CHAR: OnChar(msg.wParam); break;
     case WM_SYSKEYDOWN: OnSysKeyDown(msg); break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -124,7 +128,19 @@ void CMainWndInterf::OnPaint()
 
 void CMainWndInterf::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags)
 {
+    // As with the native edit window it replaces: the field with the keyboard takes every key.
+    if (CEditBoxInterf* edit = CEditBoxInterf::GetFocus()) {
+        edit->KeyDown(key);
+        return;
+    }
     AppInterface()->OnKey(key, repeat, flags);
+}
+
+void CMainWndInterf::OnChar(uint32_t codePoint)
+{
+    // Characters typed while no field has the keyboard are nobody's.
+    if (CEditBoxInterf* edit = CEditBoxInterf::GetFocus())
+        edit->TextInput(EncodeUtf8(codePoint));
 }
 
 void CMainWndInterf::OnSysKeyDown(const WindowMsg& msg)

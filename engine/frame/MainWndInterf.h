@@ -1,7 +1,9 @@
 #pragma once
 // The program's only top-level window: turns window messages into calls on the application
 // frame, which hands them to the screen on top of the stack, and keeps the interface timers
-// that screens and widgets start (each calls back a function with its owner).
+// that screens and widgets start (each calls back a function with its owner). While a text
+// field has the keyboard, keys and typed characters go to it alone.
+#include "engine/interface/InterfaceHost.h"
 #include "platform/window/Window.h"
 
 #include <cstdint>
@@ -10,8 +12,6 @@
 #include <string>
 
 class CInterface;
-
-using InterfaceTimerCallback = void (*)(CInterface* owner);
 
 struct tagINTERFACETIMER {
     CInterface* owner = nullptr;
@@ -53,6 +53,8 @@ public:
 protected:
     virtual void OnPaint();
     virtual void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
+    // A typed character (a Unicode code point).
+    virtual void OnChar(uint32_t codePoint);
     virtual void OnSysKeyDown(const WindowMsg& msg);
     virtual void OnMouse(const WindowMsg& msg);
     virtual void OnSetCursor();

@@ -4,6 +4,7 @@
 #include "platform/display/DrawContext.h"
 #include "platform/display/Font.h"
 #include "platform/display/Surface.h"
+#include "platform/window/Utf8.h"
 #include "platform/window/WindowMessages.h"
 
 #include <algorithm>
@@ -35,42 +36,7 @@ bool IsPrintable(uint8_t c) { return c >= 0x20 && c != 0x7F; }
 std::string Utf8ToCp1252(const std::string& text)
 {
     std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const uint8_t c = uint8_t(text[i]);
-        uint32_t cp = 0;
-        size_t length = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            length = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            length = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            length = 4;
-        } else {
-            ++i;  // a stray continuation byte
-            continue;
-        }
-        if (i + length > text.size())
-            break;
-        bool valid = true;
-        for (size_t k = 1; k < length; ++k) {
-            const uint8_t n = uint8_t(text[i + k]);
-            if ((n & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            cp = (cp << 6) | (n & 0x3F);
-        }
-        if (!valid) {
-            ++i;
-            continue;
-        }
-        i += length;
+    for (uint32_t cp : DecodeUtf8(text)) {
         const int code = CodeFor(cp);
         if (code >= 0)
             out.push_back(char(uint8_t(code)));
@@ -189,6 +155,9 @@ void CEditBoxInterf::SetFocus(bool focus)
         g_focus = this;
     else if (g_focus == this)
         g_focus = nullptr;
+    // Text is typed only while some field has the keyboard.
+    if (CInterfaceHost* host = GetInterfaceHost())
+        host->SetTextInput(g_focus != nullptr);
 }
 
 void CEditBoxInterf::SetText(const std::string& text)

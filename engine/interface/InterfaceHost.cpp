@@ -88,3 +88,9 @@ void CAppInterfaceHost::SetCursor(HCURSOR cursor)
 }
 
 bool CAppInterfaceHost::LoadString(uint32_t id, std::string& text) { return m_loader && m_loader(id, text); }
+
+void CAppInterfaceHost::SetTextInput(bool on)
+{
+    if (CWindow* window = GetMainWindow())
+        window->SetTextInput(on);
+}

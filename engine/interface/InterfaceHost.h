@@ -45,6 +45,9 @@ public:
     virtual void SetCursor(HCURSOR cursor) = 0;
     // The string-table text of the id; false when there is none.
     virtual bool LoadString(uint32_t id, std::string& text) = 0;
+    // Whether typed text is wanted: a text field has the keyboard. A host without a keyboard
+    // ignores it.
+    virtual void SetTextInput(bool) {}
 };
 
 // The host the widgets use; null until one is installed. The caller keeps ownership and
@@ -76,6 +79,7 @@ public:
     POINT GetCursorPos() override;
     void SetCursor(HCURSOR cursor) override;
     bool LoadString(uint32_t id, std::string& text) override;
+    void SetTextInput(bool on) override;
 
 private:
     CInterfaceStack* m_stack;

@@ -15,9 +15,11 @@ class CDaoDatabase;
 class CDaoRecordset;
 class CGlobalTypes;
 class CScenarioCommon;
+class CShotCheck;
 class CUnitList;
 class CUnitType;
 class ColorPlayerTable;
+struct MoveCost;
 
 class CMilitaryUnit {
 public:
@@ -122,6 +124,12 @@ public:
     void set_move_target(const CPoint& cell) { m_moveTarget = cell; }
     const CPoint& get_fire_target() const { return m_fireTarget; }
     void set_fire_target(const CPoint& cell) { m_fireTarget = cell; }
+
+    // The movement cost word and reason with the unit's area starting at the cell, for its
+    // owner; with the flag the unit is no obstacle to itself (the movement rules).
+    MoveCost cell_cost(const CPoint& cell, const CScenarioCommon& scenario, bool flag) const;
+    // Whether the unit can fire at the cell from the centre of its area (the shot rules).
+    CShotCheck check_shot(const CPoint& target, const CScenarioCommon& scenario, bool allied) const;
 
     // 0 friendly, 1 allied, 2 hostile.
     static ObjectRelation relation(int32_t player, const CMilitaryUnit& unit, bool allied);

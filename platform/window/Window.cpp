@@ -1,7 +1,10 @@
 #include "platform/window/Window.h"
 
+#include "platform/window/Utf8.h"
+
 #include <SDL.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -88,6 +91,8 @@ std::unique_ptr<CWindow> CWindow::Create(const std::string& title, int width, in
         return nullptr;
     }
     QuickMouseMoveEventType();
+    // SDL starts with text input on; no field has the keyboard yet.
+    SDL_StopTextInput();
     return std::unique_ptr<CWindow>(new CWindow(window));
 }
 
@@ -157,6 +162,19 @@ bool CWindow::Translate(const SDL_Event& e, WindowMsg& msg)
         msg.wParam = vk;
         msg.lParam = static_cast<int32_t>(1u | (uint32_t(e.key.keysym.scancode & 0xFF) << 16) |
                                           (alt ? KF_ALTDOWN_BIT : 0u) | (e.key.repeat ? KF_REPEAT_BIT : 0u));
+        return true;
+    }
+    case SDL_TEXTINPUT: {
+        // The text is UTF-8 in a fixed array that need not end in a zero.
+        const std::string_view text(e.text.text, strnlen(e.text.text, sizeof(e.text.text)));
+        const std::vector<uint32_t> chars = DecodeUtf8(text);
+        if (chars.empty())
+            return false;
+        msg.message = WM_CHAR;
+        msg.wParam = chars.front();
+        msg.lParam = 1;
+        for (size_t i = 1; i < chars.size(); ++i)
+            m_queue.push_back(WindowMsg{WM_CHAR, chars[i], 1, nullptr});
         return true;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -243,6 +261,18 @@ void CWindow::PostQuickMouseMove()
     if (e.type == 0 || SDL_PushEvent(&e) < 0)
         m_queue.push_back(WindowMsg{kQuickMouseMove, 0, 0, nullptr});
 }
+
+void CWindow::SetTextInput(bool on)
+{
+    if (on == IsTextInput())
+        return;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+bool CWindow::IsTextInput() const { return SDL_IsTextInputActive() == SDL_TRUE; }
 
 void CWindow::SetCursor(Cursor cursor)
 {

@@ -7,6 +7,9 @@
 // change is reported once as WM_ACTIVATEAPP. Mouse positions are logical display pixels when a
 // renderer with a logical size draws into the window. No double-click message is made: the
 // game's window never asks for them.
+//
+// Typed text arrives as WM_CHAR, one message per character, and only while text input is on;
+// it starts off, and the owner turns it on while a text field has the keyboard.
 #include "platform/window/WindowMessages.h"
 #include "platform/window/WindowTimers.h"
 
@@ -47,6 +50,10 @@ public:
     // The registered message "QuickMouseMove"; may be posted from any thread.
     static uint32_t GetQuickMouseMoveMessage();
     void PostQuickMouseMove();
+
+    // SDL's text input (and with it the WM_CHAR messages) on or off.
+    void SetTextInput(bool on);
+    bool IsTextInput() const;
 
     void SetCursor(Cursor cursor);
     Cursor GetCursor() const { return m_cursor; }

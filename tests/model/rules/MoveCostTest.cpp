@@ -134,6 +134,29 @@ TEST_F(CellCost, UnitsLargerThanOneCellGoNowhereWithoutTheFlag)
     EXPECT_EQ(unit_cell_cost(*boat, CPoint(7, 4), m_scene.scenario(), true), (MoveCost{0x4000000A, reasonUnit}));
 }
 
+TEST_F(CellCost, TheUnitsOwnCellCostIsTheRule)
+{
+    m_scene.terrain(CRect(0, 0, 24, 12), "RIVER");
+    CMilitaryUnit* boat = m_scene.unit(uBoat, 5, CPoint(4, 4));
+    CMilitaryUnit* tank = m_scene.unit(uTank, 6, CPoint(10, 16), 2);
+    m_scene.unit(uInfantry, 7, CPoint(12, 16));
+    m_scene.wall(1, CPoint(11, 17));
+    m_scene.building(bResearch, 1000000, CPoint(14, 14), 2);
+    int flagMatters = 0;
+    for (CMilitaryUnit* unit : {boat, tank})
+        for (int32_t x = -1; x <= 24; ++x)
+            for (int32_t y = -1; y <= 24; ++y) {
+                const CPoint cell(x, y);
+                for (bool flag : {false, true})
+                    ASSERT_EQ(unit->cell_cost(cell, m_scene.scenario(), flag),
+                              unit_cell_cost(*unit, cell, m_scene.scenario(), flag))
+                        << unit->get_id() << " at " << x << "," << y << " flag " << flag;
+                flagMatters += unit->cell_cost(cell, m_scene.scenario(), true) !=
+                               unit->cell_cost(cell, m_scene.scenario(), false);
+            }
+    EXPECT_GT(flagMatters, 0) << "the sweep must tell the flag's two values apart";
+}
+
 TEST(Directions, OffsetsAndSteps)
 {
     const CPoint expected[8] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};

@@ -133,4 +133,29 @@ TEST_F(ShotCheck, BuildingsOnTheLineAndAsTargets)
     EXPECT_EQ(shot(*art, CPoint(14, 17)).get_code(), shotNoLineOfFire);
 }
 
+TEST_F(ShotCheck, TheUnitsOwnCheckIsTheRule)
+{
+    CMilitaryUnit* art = m_scene.unit(uArtillery, 1, CPoint(10, 10));
+    m_scene.unit(uTank, 2, CPoint(13, 10), 2);
+    m_scene.unit(uBoat, 3, CPoint(7, 12), 2);
+    m_scene.wall(1, CPoint(10, 13));
+    m_scene.terrain(12, 7, "FOREST");
+    m_scene.mine(1, CPoint(8, 8), 0);
+    int alliedMatters = 0;
+    for (int32_t x = -1; x <= 24; ++x)
+        for (int32_t y = -1; y <= 24; ++y) {
+            const CPoint cell(x, y);
+            for (bool allied : {false, true}) {
+                const CShotCheck member = art->check_shot(cell, m_scene.scenario(), allied);
+                const CShotCheck rule = check_shot(*art, cell, m_scene.scenario(), allied);
+                ASSERT_EQ(member.get_code(), rule.get_code()) << x << "," << y << " allied " << allied;
+                ASSERT_EQ(target_of(member), target_of(rule)) << x << "," << y;
+                ASSERT_EQ(hit_of(member), hit_of(rule)) << x << "," << y;
+            }
+            alliedMatters += art->check_shot(cell, m_scene.scenario(), true).get_code() !=
+                             art->check_shot(cell, m_scene.scenario(), false).get_code();
+        }
+    EXPECT_GT(alliedMatters, 0) << "the sweep must tell the allied flag's two values apart";
+}
+
 } // namespace

@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace {
 
 class WindowTest : public ::testing::Test {
@@ -99,6 +104,44 @@ TEST_F(WindowTest, MouseButtonsAndMovesWithoutDoubleClicks)
     ASSERT_TRUE(window->GetMessage(msg));
     EXPECT_EQ(msg.message, WM_MOUSEMOVE);
     EXPECT_EQ(GetMouseX(msg.lParam), 5);
+}
+
+TEST_F(WindowTest, TypedTextBecomesOneCharacterMessageEach)
+{
+    auto typed = [&](const std::string& bytes) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = window->GetWindowId();
+        std::memcpy(e.text.text, bytes.data(), std::min(bytes.size(), sizeof(e.text.text)));
+        EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        std::vector<uint32_t> chars;
+        WindowMsg msg;
+        while (window->GetMessage(msg)) {
+            EXPECT_EQ(msg.message, WM_CHAR);
+            chars.push_back(msg.wParam);
+        }
+        return chars;
+    };
+    // A letter, e acute, the euro sign and a character outside the 8-bit code page all arrive
+    // as code points, in order.
+    EXPECT_EQ(typed("a\xc3\xa9\xe2\x82\xac\xe4\xb8\x80"), (std::vector<uint32_t>{'a', 0xE9, 0x20AC, 0x4E00}));
+    // Malformed bytes are left out, the rest still comes.
+    EXPECT_EQ(typed("\xff" "b\xc0\xaf" "c\xe2\x82"), (std::vector<uint32_t>{'b', 'c'}));
+    EXPECT_TRUE(typed("\x80\x80").empty());
+    // A full text array without an ending zero is read no further than the array.
+    EXPECT_EQ(typed(std::string(40, 'x')).size(), sizeof(SDL_TextInputEvent::text));
+}
+
+TEST_F(WindowTest, TextInputIsOffUntilAsked)
+{
+    EXPECT_FALSE(window->IsTextInput());
+    window->SetTextInput(true);
+    EXPECT_TRUE(window->IsTextInput());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    window->SetTextInput(true);
+    EXPECT_TRUE(window->IsTextInput());
+    window->SetTextInput(false);
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 TEST_F(WindowTest, ActivityFollowsFocusAndMinimising)
