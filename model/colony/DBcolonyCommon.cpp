@@ -5,25 +5,6 @@
 #include "platform/db/Dao.h"
 #include "platform/sys/Error.h"
 
-#include <cctype>
-
-namespace {
-
-std::string WithDatabaseExtension(const std::string& name)
-{
-    static const std::string ext = ".mdb";
-    if (name.size() >= ext.size()) {
-        bool same = true;
-        for (size_t i = 0; i < ext.size(); ++i)
-            same = same && std::tolower(static_cast<unsigned char>(name[name.size() - ext.size() + i])) == ext[i];
-        if (same)
-            return name;
-    }
-    return name + ext;
-}
-
-} // namespace
-
 CDBcolonyCommon::CDBcolonyCommon(const std::string& name) : m_name(WithDatabaseExtension(name)) {}
 
 void CDBcolonyCommon::load_continent_info(CDaoDatabase& db, const CGlobalTypes& globals,

@@ -1,5 +1,7 @@
 #include "model/db/DaoHelpers.h"
 
+#include "platform/sys/Text.h"
+
 void DAO_SetLongField(int32_t value, const std::string& field, CDaoRecordset& rs)
 {
     rs.SetFieldValue(field, CDaoValue::Long(value));
@@ -44,3 +46,8 @@ std::string DaoExceptionText(const CDaoException& e)
 std::string NewlineString() { return "\n"; }
 
 std::string DaoConnectString(const std::string& password) { return ";PWD=" + password; }
+
+std::string WithDatabaseExtension(const std::string& name)
+{
+    return EndsWithNoCase(name, ".mdb") ? name : name + ".mdb";
+}

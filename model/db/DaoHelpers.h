@@ -23,3 +23,7 @@ std::string DaoExceptionText(const CDaoException& e);
 std::string NewlineString();
 // The connect string of a database with the given password.
 std::string DaoConnectString(const std::string& password);
+
+// The name of a database file: the name as given when it ends in ".mdb" (any case), else the
+// name with ".mdb" added.
+std::string WithDatabaseExtension(const std::string& name);

@@ -4,6 +4,7 @@
 #include "model/db/DbPasswords.h"
 #include "platform/db/Dao.h"
 #include "platform/sys/Error.h"
+#include "platform/sys/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,22 +13,6 @@
 namespace {
 
 const char kUserQuery[] = "SELECT * From [User List];";
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z')
-            y += 'a' - 'A';
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 void PutLong(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -102,7 +87,7 @@ bool CUserArray::add_user(const std::string& name, const std::string& password, 
 UserInfo* CUserArray::find_by_name(const std::string& name)
 {
     for (UserInfo& user : m_users)
-        if (SameName(user.userName(), name))
+        if (EqualNoCase(user.userName(), name))
             return &user;
     return nullptr;
 }

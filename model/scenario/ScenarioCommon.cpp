@@ -11,25 +11,6 @@
 #include "model/objects/WallChunk.h"
 #include "model/types/GlobalTypes.h"
 
-#include <cctype>
-
-namespace {
-
-std::string WithDatabaseExtension(const std::string& name)
-{
-    static const std::string ext = ".mdb";
-    if (name.size() >= ext.size()) {
-        bool same = true;
-        for (size_t i = 0; i < ext.size(); ++i)
-            same = same && std::tolower(static_cast<unsigned char>(name[name.size() - ext.size() + i])) == ext[i];
-        if (same)
-            return name;
-    }
-    return name + ext;
-}
-
-} // namespace
-
 CScenarioCommon::CScenarioCommon(const std::string& name)
     : m_name(WithDatabaseExtension(name)), m_map(std::make_unique<CMapScenario>())
 {

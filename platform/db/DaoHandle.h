@@ -1,6 +1,7 @@
 #pragma once
 // The layer's own view of an open database: shared by the database and recordset code only.
 #include "platform/db/Dao.h"
+#include "platform/sys/Text.h"
 
 #include <sqlite3.h>
 
@@ -61,5 +62,3 @@ private:
 
 // An identifier quoted for SQLite whatever it holds.
 std::string QuoteIdentifier(const std::string& name);
-// ASCII comparison without regard to case.
-bool EqualNoCase(const std::string& a, const std::string& b);

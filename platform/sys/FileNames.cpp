@@ -1,4 +1,5 @@
 #include "platform/sys/FileNames.h"
+#include "platform/sys/Text.h"
 
 #include <algorithm>
 #include <system_error>
@@ -6,22 +7,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 bool Exists(const fs::path& p)
 {

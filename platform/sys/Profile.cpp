@@ -14,6 +14,7 @@
 #include "platform/sys/Profile.h"
 
 #include "platform/sys/FileNames.h"
+#include "platform/sys/Text.h"
 
 #include <cerrno>
 #include <atomic>
@@ -43,22 +44,6 @@ std::string_view Trim(std::string_view s)
     while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
