@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/net/ChatMsg.h"
 #include "engine/net/LogFile.h"
 #include "engine/net/MsgBlockList.h"
 #include "engine/net/MsgNetStore.h"
 #include "engine/net/NetObj.h"
+#include "model/messages/MenuMessages.h"
 #include "netlib/QyMulti.h"
 
 // One per process: the session-library object and what both network objects share of it.

@@ -1,10 +1,12 @@
 #pragma once
-// Messages of the menu: what game the server sets up and the players' log-in. (The chat line
-// and its store live with the network object, which makes them.)
+// Messages of the menu: what game the server sets up and the players' log-in; and the chat line
+// that the network object hands to its owner for every line the session library delivers, with
+// the network object's history of the last lines.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "model/core/MsgObject.h"
 #include "model/db/UserArray.h"
@@ -102,4 +104,43 @@ private:
 // The automatic log-in of a client while a saved game is loaded.
 class CMenuPlayerLoginAuto : public CMsgObject {
     DECLARE_NET_MSG(CMenuPlayerLoginAuto)
+};
+
+// Built by the network object with sender 0 and sent to its own address.
+class CChatMsg : public CMsgObject {
+    DECLARE_NET_MSG(CChatMsg)
+
+    static constexpr uint32_t kTextSize = 256;
+
+    CChatMsg() = default;
+    // The text is kept to the 255 characters its field holds.
+    CChatMsg(const std::string& text, uint32_t sender);
+
+    void encode(MSG_net& stream) const override;
+    void decode(MSG_net& stream) override;
+
+    const std::string& GetText() const { return m_text; }
+    uint32_t GetSender() const { return m_sender; }
+
+private:
+    std::string m_text;
+    uint32_t m_sender = 0;
+};
+
+class CChatMsgStore {
+public:
+    struct internal_item {
+        std::string text;
+        uint32_t sender;
+    };
+    static constexpr std::size_t kLimit = 20;
+
+    std::size_t GetCount() const { return m_items.size(); }
+    // Appends the line, dropping the oldest while more than 20 are held.
+    void Add(const std::string& text, uint32_t sender);
+    // False with an empty text and sender 0 outside 0 .. count - 1.
+    bool Get(std::size_t index, std::string& text, uint32_t& sender) const;
+
+private:
+    std::vector<internal_item> m_items;
 };

@@ -1,7 +1,6 @@
-// The store of rebuilt messages with its held ids, and the chat history.
+// The store of rebuilt messages with its held ids.
 #include <gtest/gtest.h>
 
-#include "engine/net/ChatMsg.h"
 #include "engine/net/MsgNetStore.h"
 
 namespace {
@@ -68,34 +67,4 @@ TEST(MsgNetStoreTest, HoldsCountAndAStrayReleaseChangesNothing)
     store.Hold(5, false); // released more often than held
     store.Add(StreamWithId(5), 2);
     EXPECT_EQ((Order{{5, 2}}), Drain(store));
-}
-
-TEST(ChatMsgStoreTest, KeepsTheLast20Lines)
-{
-    CChatMsgStore store;
-    for (int i = 1; i <= 21; ++i)
-        store.Add("line " + std::to_string(i), static_cast<uint32_t>(i));
-    ASSERT_EQ(20u, store.GetCount());
-    std::string text;
-    uint32_t sender = 99;
-    EXPECT_TRUE(store.Get(0, text, sender));
-    EXPECT_EQ("line 2", text);
-    EXPECT_EQ(2u, sender);
-    EXPECT_TRUE(store.Get(19, text, sender));
-    EXPECT_EQ("line 21", text);
-    EXPECT_FALSE(store.Get(20, text, sender));
-    EXPECT_EQ("", text);
-    EXPECT_EQ(0u, sender);
-}
-
-TEST(ChatMsgTest, RoundTripsAndKeepsTheTextToItsField)
-{
-    const CChatMsg msg(std::string(300, 'x'), 4);
-    EXPECT_EQ(255u, msg.GetText().size());
-    auto stream = msg.to_net();
-    EXPECT_EQ(MSG_NET_HEADER_SIZE + 256 + 4, stream->GetSize());
-    CChatMsg back;
-    back.from_net(*stream);
-    EXPECT_EQ(msg.GetText(), back.GetText());
-    EXPECT_EQ(4u, back.GetSender());
 }

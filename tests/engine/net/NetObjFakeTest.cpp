@@ -96,8 +96,8 @@ TEST_F(NetObjFakeTest, APacketLargerThanThePullBufferDoesNotStallTheOnesBehindIt
 TEST_F(NetObjFakeTest, SendingGivesEachBlockToTheLibraryAsAGuaranteedPacket)
 {
     QyFakeClearSent();
-    const CTestUpdateMsg update = CTestUpdateMsg::Make(1024, 11);
-    EXPECT_TRUE(client->Send(update, 7, false));
+    const std::unique_ptr<CUpdateUnitsMsg> update = MakeUnitUpdate(1024, 11);
+    EXPECT_TRUE(client->Send(*update, 7, false));
     const int sent = QyFakeSentCount();
     ASSERT_GE(sent, 2);
     // The library wraps each block in its own packet; every block goes to the addressee.

@@ -7,7 +7,8 @@
 #include <sstream>
 
 #include "NetTestSupport.h"
-#include "engine/net/ChatMsg.h"
+#include "model/messages/MenuMessages.h"
+#include "model/messages/TacticMMsgList.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST_F(NetObjTest, DoesNothingBeforeASession)
     auto server = CreateServerNetObj(client.get());
     EXPECT_EQ(NET_ID_SERVER, server->GetPlayerId());
     // Even a message in the own store waits for a session.
-    EXPECT_FALSE(client->Send(CTestLineMsg("early"), NET_ID_NONE, false));
+    EXPECT_FALSE(client->Send(CChatMsg("early", 0), NET_ID_NONE, false));
     clientLog.Attach(*client);
     for (int i = 0; i < 10; ++i)
         EXPECT_FALSE(client->Receive());
@@ -42,10 +43,10 @@ TEST_F(NetObjTest, AMessageToTheOwnIdComesBackThroughTheOwnStore)
     const uint32_t own = client->GetPlayerId();
     ASSERT_NE(NET_ID_NONE, own);
     clientLog.Attach(*client);
-    EXPECT_FALSE(client->Send(CTestLineMsg("to myself"), own, false));
-    CTestLoginMsg login;
-    login.name = "second";
-    EXPECT_FALSE(client->Send(login, own, false));
+    EXPECT_FALSE(client->Send(CChatMsg("to myself", 0), own, false));
+    UserInfo user;
+    user.setUserName("second");
+    EXPECT_FALSE(client->Send(CMenuPlayerLogin_Client(&user), own, false));
 
     // At most one delivery per step, in store order.
     std::size_t delivered = 0;
@@ -56,8 +57,8 @@ TEST_F(NetObjTest, AMessageToTheOwnIdComesBackThroughTheOwnStore)
     }
     ASSERT_EQ(2u, clientLog.items.size());
     EXPECT_EQ(own, clientLog.items[0].sender);
-    EXPECT_EQ("to myself", Decode<CTestLineMsg>(*clientLog.items[0].stream).text);
-    EXPECT_EQ("second", Decode<CTestLoginMsg>(*clientLog.items[1].stream).name);
+    EXPECT_EQ("to myself", Decode<CChatMsg>(*clientLog.items[0].stream).GetText());
+    EXPECT_EQ("second", Decode<CMenuPlayerLogin_Client>(*clientLog.items[1].stream).get_user().userName());
     EXPECT_EQ(own, clientLog.items[1].sender);
 }
 
@@ -66,16 +67,15 @@ TEST_F(NetObjTest, ALockedIdIsHeldBackUntilReleased)
     auto client = StartClient(false);
     const uint32_t own = client->GetPlayerId();
     clientLog.Attach(*client);
-    CTestBatchMsg batch;
+    CMultiNetMsg batch;
     batch.set_id(5);
-    batch.seq = 1;
     client->LockChainId(5, true);
     client->Send(batch, own, false);
-    client->Send(CTestLineMsg("after the batch"), own, false);
+    client->Send(CChatMsg("after the batch", 0), own, false);
     for (int i = 0; i < 20; ++i)
         client->Receive();
     ASSERT_EQ(1u, clientLog.items.size());
-    EXPECT_EQ(".?AVCTestLineMsg@@", clientLog.items[0].name);
+    EXPECT_EQ(".?AVCChatMsg@@", clientLog.items[0].name);
     client->LockChainId(5, false);
     ASSERT_TRUE(PumpUntil(*client, [&] { return clientLog.items.size() == 2; }, 2000));
     EXPECT_EQ(5u, clientLog.items[1].stream->GetId());
@@ -89,20 +89,20 @@ TEST_F(NetObjTest, ClientAndServerObjectsExchangeMessagesThroughTheLibrary)
     serverLog.Attach(*server);
     clientLog.Attach(*client);
 
-    const CTestUpdateMsg update = CTestUpdateMsg::Make(1024, 7);
-    EXPECT_TRUE(client->Send(update, NET_ID_SERVER, true));
+    const std::unique_ptr<CUpdateUnitsMsg> update = MakeUnitUpdate(1024, 7);
+    EXPECT_TRUE(client->Send(*update, NET_ID_SERVER, true));
     ASSERT_TRUE(PumpUntil(*server, [&] { return !serverLog.items.empty(); }));
     EXPECT_EQ(client->GetPlayerId(), serverLog.items[0].sender);
-    EXPECT_EQ(update.records, Decode<CTestUpdateMsg>(*serverLog.items[0].stream).records);
+    EXPECT_TRUE(SameRecords(RecordsOf(*update), RecordsOf(Decode<CUpdateUnitsMsg>(*serverLog.items[0].stream))));
     // Nothing of it reached the client's own side.
     for (int i = 0; i < 30; ++i)
         client->Receive();
     EXPECT_TRUE(clientLog.items.empty());
 
-    EXPECT_TRUE(server->Send(CTestLineMsg("to all"), NET_ID_ALL_CLIENTS, false));
+    EXPECT_TRUE(server->Send(CChatMsg("to all", 0), NET_ID_ALL_CLIENTS, false));
     ASSERT_TRUE(PumpUntil(*client, [&] { return !clientLog.items.empty(); }));
     EXPECT_EQ(NET_ID_SERVER, clientLog.items[0].sender);
-    EXPECT_EQ("to all", Decode<CTestLineMsg>(*clientLog.items[0].stream).text);
+    EXPECT_EQ("to all", Decode<CChatMsg>(*clientLog.items[0].stream).GetText());
 }
 
 TEST_F(NetObjTest, AChatLineArrivesAsALocalChatMessageAndInTheStore)
@@ -179,9 +179,9 @@ TEST_F(NetObjTest, DestroyingTheServerObjectLeavesTheClientWorking)
     auto server = CreateServerNetObj(client.get());
     CDeliveryLog serverLog;
     serverLog.Attach(*server);
-    client->Send(CTestLineMsg("still here"), NET_ID_SERVER, false);
+    client->Send(CChatMsg("still here", 0), NET_ID_SERVER, false);
     ASSERT_TRUE(PumpUntil(*server, [&] { return !serverLog.items.empty(); }));
-    EXPECT_EQ("still here", Decode<CTestLineMsg>(*serverLog.items[0].stream).text);
+    EXPECT_EQ("still here", Decode<CChatMsg>(*serverLog.items[0].stream).GetText());
 }
 
 TEST_F(NetObjTest, WritesItsLinesIntoAnExistingLog)
@@ -193,8 +193,8 @@ TEST_F(NetObjTest, WritesItsLinesIntoAnExistingLog)
     {
         auto client = StartClient(false);
         const uint32_t own = client->GetPlayerId();
-        client->Send(CTestUpdateMsg::Make(1024, 3), own, false);
-        client->Send(CTestUpdateMsg::Make(1024, 3), NET_ID_SERVER, false);
+        client->Send(*MakeUnitUpdate(1024, 3), own, false);
+        client->Send(*MakeUnitUpdate(1024, 3), NET_ID_SERVER, false);
         client->LockChainId(5, true);
         client->LockChainId(5, false);
         clientLog.Attach(*client);
@@ -209,12 +209,12 @@ TEST_F(NetObjTest, WritesItsLinesIntoAnExistingLog)
         "CNetObjImpl instance: ",
         "Launching service single-player\r\n",
         "Joining a session (",
-        "[T0001 F0001] SENDING....: .?AVCTestUpdateMsg@@\r\n",
-        "[Tfffe F0001] SENDING....: .?AVCTestUpdateMsg@@\r\n",
-        "  COMPRESSION .?AVCTestUpdateMsg@@(24628) compressed to ",
+        "[T0001 F0001] SENDING....: .?AVCUpdateUnitsMsg@@\r\n",
+        "[Tfffe F0001] SENDING....: .?AVCUpdateUnitsMsg@@\r\n",
+        "  COMPRESSION .?AVCUpdateUnitsMsg@@(49204) compressed to ",
         "ChainId: player 1 locking 5\r\n",
         "ChainId: player 1 unlocking 5\r\n",
-        "[T0001 F0001] RECEIVING..: .?AVCTestUpdateMsg@@\r\n",
+        "[T0001 F0001] RECEIVING..: .?AVCUpdateUnitsMsg@@\r\n",
     };
     for (const auto& line : expected)
         EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;

@@ -1,4 +1,4 @@
-// Menu, log-in, game-flow, load and save messages: defaults, limits, and that no password
+// Menu, log-in, chat, game-flow, load and save messages: defaults, limits, and that no password
 // reaches a client.
 #include <gtest/gtest.h>
 
@@ -71,6 +71,36 @@ TEST(MenuMessages, AcceptedLoginNeverCarriesThePassword)
 
     // The client's request carries it to the server.
     EXPECT_EQ(RoundTrip(CMenuPlayerLogin_Client(&anna)).get_user().password(), "hunter2");
+}
+
+TEST(MenuMessages, ChatStoreKeepsTheLast20Lines)
+{
+    CChatMsgStore store;
+    for (int i = 1; i <= 21; ++i)
+        store.Add("line " + std::to_string(i), static_cast<uint32_t>(i));
+    ASSERT_EQ(20u, store.GetCount());
+    std::string text;
+    uint32_t sender = 99;
+    EXPECT_TRUE(store.Get(0, text, sender));
+    EXPECT_EQ("line 2", text);
+    EXPECT_EQ(2u, sender);
+    EXPECT_TRUE(store.Get(19, text, sender));
+    EXPECT_EQ("line 21", text);
+    EXPECT_FALSE(store.Get(20, text, sender));
+    EXPECT_EQ("", text);
+    EXPECT_EQ(0u, sender);
+}
+
+TEST(MenuMessages, ChatLineRoundTripsAndKeepsTheTextToItsField)
+{
+    const CChatMsg msg(std::string(300, 'x'), 4);
+    EXPECT_EQ(255u, msg.GetText().size());
+    auto stream = msg.to_net();
+    EXPECT_EQ(MSG_NET_HEADER_SIZE + 256 + 4, stream->GetSize());
+    CChatMsg back;
+    back.from_net(*stream);
+    EXPECT_EQ(msg.GetText(), back.GetText());
+    EXPECT_EQ(4u, back.GetSender());
 }
 
 TEST(FlowMessages, StartGameHoldsFiveUsersWithoutPasswords)

@@ -111,6 +111,8 @@ std::vector<MessageCase> Cases()
         60, Bytes().text("anna", 32).zeros(16).u32(2).u32(2).u32(102)));
     cases.push_back(Case<CMenuPlayerLoginFailed>(Make<CMenuPlayerLoginFailed>(1u), 4, Bytes().u32(1)));
     cases.push_back(Empty<CMenuPlayerLoginAuto>());
+    cases.push_back(Case<CChatMsg>(Make<CChatMsg>(std::string("hello"), 4u), 260,
+                                   Bytes().text("hello", 256).u32(4)));
 
     // ---- game flow, loads and saves ----
     cases.push_back(Empty<CStartGameMsg_server>());

@@ -1,11 +1,13 @@
-// A client object and a server thread in one process exchange game-shaped messages through the
+// A client object and a server thread in one process exchange the game's messages through the
 // whole road: encoding, blocks, the session library, a plug-in, reassembly and delivery.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "TestServerApp.h"
+#include "engine/net/MsgBlock.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Library.h"
 #include "plugins/faulty/QyFault.h"
@@ -18,6 +20,40 @@ std::size_t CountOf(const std::vector<std::string>& lines, const std::string& li
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
+// The batch as the server built it: every record of its kind, with its fields and its cause.
+void ExpectBattleBatch(const ReceivedBatch& got, int32_t batch, uint32_t battle)
+{
+    const CPoint cell(10 + batch, 20);
+    EXPECT_EQ(battle, got.id);
+    EXPECT_EQ(5u, got.count);
+    EXPECT_EQ(cell, got.view);
+    EXPECT_EQ(batch == 1, got.force);
+    ASSERT_EQ(5, got.records->get_count());
+    std::vector<const CTacticMMsg*> records;
+    for (const auto& record : *got.records)
+        records.push_back(record.get());
+    const std::vector<uint16_t> kinds = {2, 3, 16, 13, 8};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(kinds[i], records[i]->get_kind()) << i;
+        EXPECT_EQ(i == 0 ? 0 : records[i - 1]->get_seq(), records[i]->get_after_seq()) << i;
+    }
+    const auto* detect = dynamic_cast<const CTMMsgMineDetect*>(records[0]);
+    const auto* blast = dynamic_cast<const CTMMsgMineExplosion*>(records[1]);
+    const auto* gone = dynamic_cast<const CTMMsgDtrMine*>(records[2]);
+    const auto* destroyed = dynamic_cast<const CTMMsgDtrUnit*>(records[3]);
+    const auto* bridge = dynamic_cast<const CTMMsgBridge*>(records[4]);
+    ASSERT_TRUE(detect && blast && gone && destroyed && bridge);
+    EXPECT_EQ(cell, detect->get_pos());
+    EXPECT_EQ(2, detect->get_player());
+    EXPECT_EQ(cell, blast->get_pos());
+    EXPECT_EQ(cell, gone->get_pos());
+    EXPECT_EQ(uint32_t(5000 + batch), destroyed->get_unit_id());
+    EXPECT_EQ("RUIN1", destroyed->get_ruin_type());
+    EXPECT_EQ(1, bridge->get_road_type());
+    EXPECT_EQ(3, bridge->get_owner());
+    EXPECT_EQ(CPoint(cell.x + 1, cell.y), bridge->get_pos());
+}
+
 // The hosting order of the game: session, server thread, receive thread.
 void PlayAGame(CNetObj& net)
 {
@@ -25,35 +61,48 @@ void PlayAGame(CNetObj& net)
     auto thread = StartServerThread<CTestServerApp>(&net);
     ASSERT_NE(nullptr, thread);
     net.StartReceiveThread();
+    const uint32_t own = net.GetPlayerId();
 
-    // A chat line, echoed to all clients.
-    EXPECT_TRUE(net.Send(CTestLineMsg("hello"), NET_ID_SERVER, false));
-    ASSERT_TRUE(client.Pump([&] { return CountOf(client.lines, "echo: hello") == 1; }));
+    // A chat line, relayed to all clients with its sender.
+    EXPECT_TRUE(net.Send(CChatMsg("hello", 0), NET_ID_SERVER, false));
+    ASSERT_TRUE(client.Pump([&] { return CountOf(client.lines, "hello") == 1; }));
+    EXPECT_EQ(own, client.lineSenders[0]);
 
     // A log-in, accepted with the password cleared and the sender's id filled in.
-    CTestLoginMsg login;
-    login.name = "Commander";
-    login.password = "secret";
-    login.userId = 1;
-    login.colour = 2;
-    EXPECT_TRUE(net.Send(login, NET_ID_SERVER, true));
+    UserInfo user;
+    user.setUserName("Commander");
+    user.setPassword("secret");
+    user.m_userId = 1;
+    user.m_color = 2;
+    EXPECT_TRUE(net.Send(CMenuPlayerLogin_Client(&user), NET_ID_SERVER, true));
     ASSERT_TRUE(client.Pump([&] { return client.logins.size() == 1; }));
-    EXPECT_EQ("Commander", client.logins[0].name);
-    EXPECT_EQ("", client.logins[0].password);
-    EXPECT_EQ(2u, client.logins[0].colour);
-    EXPECT_EQ(net.GetPlayerId(), client.logins[0].netId);
+    EXPECT_EQ("Commander", client.logins[0].userName());
+    EXPECT_EQ("", client.logins[0].password());
+    EXPECT_EQ(1, client.logins[0].m_userId);
+    EXPECT_EQ(2, client.logins[0].m_color);
+    EXPECT_EQ(own, client.logins[0].m_networkId);
 
-    // A 1024-record update both ways: several compressed blocks each.
-    const CTestUpdateMsg update = CTestUpdateMsg::Make(1024, 5);
-    ASSERT_GT(update.to_net()->GetSize(), 3u * MSG_BLOCK_MAX_PAYLOAD);
-    EXPECT_TRUE(net.Send(update, NET_ID_SERVER, true));
+    // A 1024-record unit update both ways: several compressed blocks each.
+    const std::unique_ptr<CUpdateUnitsMsg> update = MakeUnitUpdate(1024, 5);
+    ASSERT_EQ(1024, update->get_count());
+    {
+        const std::unique_ptr<MSG_net> stream = update->to_net();
+        const MSG_block_list blocks(*stream);
+        EXPECT_TRUE(blocks.IsCompressed());
+        EXPECT_GE(blocks.GetBlockCount(), 3u);
+    }
+    EXPECT_TRUE(net.Send(*update, NET_ID_SERVER, true));
     ASSERT_TRUE(client.Pump([&] { return client.updates.size() == 1; }));
-    std::vector<CTestUpdateMsg::Record> reversed(update.records.rbegin(), update.records.rend());
-    EXPECT_EQ(reversed, client.updates[0].records);
+    std::vector<CMilitaryUnit::storage> reversed = RecordsOf(*update);
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_TRUE(SameRecords(reversed, client.updates[0]));
+    EXPECT_EQ(uint32_t(updateModify), client.actions[0]);
 
     // A battle: the first batch locks the battle's id, so the second waits while the line sent
     // after both passes it.
-    EXPECT_TRUE(net.Send(CTestBattleMsg(), NET_ID_SERVER, false));
+    CRequestUnitMoveMsg move;
+    move.add_unit(1000, CMoveList());
+    EXPECT_TRUE(net.Send(move, NET_ID_SERVER, false));
     ASSERT_TRUE(client.Pump([&] { return client.batches.size() == 1 && CountOf(client.lines, "after the battle") == 1; }));
     for (int i = 0; i < 200; ++i)
         net.Receive();
@@ -61,15 +110,17 @@ void PlayAGame(CNetObj& net)
     EXPECT_NE(0u, client.lockedId);
     net.LockChainId(client.lockedId, false);
     ASSERT_TRUE(client.Pump([&] { return client.batches.size() == 2; }));
-    for (uint32_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(i + 1, client.batches[i].seq);
-        EXPECT_EQ(client.lockedId, client.batches[i].get_id());
-        EXPECT_EQ(std::vector<uint8_t>(3000, static_cast<uint8_t>(i + 1)), client.batches[i].bytes);
-    }
+    for (int32_t i = 0; i < 2; ++i)
+        ExpectBattleBatch(client.batches[size_t(i)], i + 1, client.lockedId);
 
-    // Database work requested by the server and done on this thread.
-    EXPECT_TRUE(net.Send(CTestDbRequestMsg(), NET_ID_SERVER, false));
-    ASSERT_TRUE(client.Pump([&] { return CountOf(client.lines, "db result 42") == 1; }));
+    // A saved campaign: the server has its users loaded on this thread through the hand-over.
+    ScenarioInfo info;
+    info.m_gameKind = 1;
+    info.m_savegameSlot = 3;
+    info.setScenarioName("Campaign");
+    EXPECT_TRUE(net.Send(CMenuScenarioInfo_Client(&info), NET_ID_SERVER, false));
+    ASSERT_TRUE(client.Pump([&] { return client.infos.size() == 1 && CountOf(client.lines, "loaded 1: Veteran 3") == 1; }));
+    EXPECT_EQ(0, std::memcmp(&info, &client.infos[0], sizeof info));
 
     // The close-server message ends the thread; its objects are gone when the call returns.
     EXPECT_TRUE(CloseServerThread(net, thread));
@@ -79,10 +130,11 @@ void PlayAGame(CNetObj& net)
     // Nothing arrived twice or unasked.
     for (int i = 0; i < 200; ++i)
         net.Receive();
-    EXPECT_EQ((std::vector<std::string>{"echo: hello", "after the battle", "db result 42"}), client.lines);
+    EXPECT_EQ((std::vector<std::string>{"hello", "after the battle", "loaded 1: Veteran 3"}), client.lines);
     EXPECT_EQ(1u, client.logins.size());
     EXPECT_EQ(1u, client.updates.size());
     EXPECT_EQ(2u, client.batches.size());
+    EXPECT_EQ(1u, client.infos.size());
 }
 
 // The library's clock at eight times real speed, so that resends come quickly.
@@ -187,7 +239,7 @@ TEST_F(LossyServiceTest, ASenderWaitsAtMost5000MsForTheConfirmation)
     CScopedClock scoped(&clock);
     const uint32_t start = clock.Peek();
     const auto realStart = std::chrono::steady_clock::now();
-    EXPECT_TRUE(net->Send(CTestUpdateMsg::Make(1024, 1), NET_ID_SERVER, true));
+    EXPECT_TRUE(net->Send(*MakeUnitUpdate(1024, 1), NET_ID_SERVER, true));
     const uint32_t waited = clock.Peek() - start;
     EXPECT_GE(waited, 5000u);
     EXPECT_LT(waited, 5500u);

@@ -55,7 +55,7 @@ TEST_F(ServerAppTest, TheCloseMessageReachesItsHandlerThroughTheDispatcher)
     auto stream = CCloseServerMsg().to_net();
     EXPECT_TRUE(app.DispatchMessage(*stream, app.GetPlayerId()));
     EXPECT_TRUE(app.IsClosing());
-    auto unknown = CTestBattleMsg().to_net();
+    auto unknown = CRequestUnitMoveMsg().to_net();
     CServerApp& base = app;
     EXPECT_TRUE(base.DispatchMessage(*unknown, 1)); // the test server handles it
 }
@@ -78,7 +78,7 @@ TEST(ServerThreadTest, ALateEndIsWaitedForBeforeAnythingIsFreed)
     auto thread = StartServerThread<CTestServerApp>(net.get());
     ASSERT_NE(nullptr, thread);
     net->StartReceiveThread();
-    net->Send(CTestLineMsg("stall"), NET_ID_SERVER, false);
+    net->Send(CChatMsg("stall", 0), NET_ID_SERVER, false);
     // The close message waits behind the long handler: the short wait runs out, the call still
     // returns only once the thread has ended and deleted its objects.
     EXPECT_FALSE(CloseServerThread(*net, thread, 20));
@@ -87,5 +87,5 @@ TEST(ServerThreadTest, ALateEndIsWaitedForBeforeAnythingIsFreed)
     // The client and the session outlive the server thread.
     EXPECT_TRUE(net->IsSessionActive());
     ASSERT_TRUE(client.Pump([&] { return client.lines.size() == 1; }));
-    EXPECT_EQ("echo: stall", client.lines[0]);
+    EXPECT_EQ("stall", client.lines[0]);
 }
