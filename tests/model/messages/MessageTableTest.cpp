@@ -383,7 +383,8 @@ std::vector<MessageCase> Cases()
             m->add_unit(21, Path(1, 10));
             return m;
         },
-        4 + 6 + 10 + 6));
+        4 + 6 + 10 + 6,
+        Bytes().u32(1).u32(21).u16(1).u16(10).u16(10).u16(3).u16(1).u16(0).u16(8).u16(9).u16(1)));
     cases.push_back(Case<CScenarioObjectiveMsg>(
         [] {
             return std::make_unique<CScenarioObjectiveMsg>(1u, CIdList{5, 6}, CPosList{CPoint(3, 4)});

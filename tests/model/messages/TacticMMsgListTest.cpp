@@ -199,3 +199,27 @@ TEST(TacticMMsgList, HostileChainsPlayEveryRecordOnce)
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(player.played.size(), 20002u);
 }
+
+// The body: count, view cell, force flag, byte size, then the records back to back in seq order
+// and zero padding to a multiple of four.
+TEST(TacticMMsgList, BatchBodyIsItsWordsThenTheRecords)
+{
+    std::vector<uint8_t> explosion = Raw(3, 5, 0);
+    explosion[10] = 40;
+    explosion[12] = 41;
+    std::vector<uint8_t> gone = Raw(16, 6, 5);
+    gone[10] = 40;
+    gone[12] = 41;
+    CTacticMMsgList list;
+    list.add(*CreateTacticClientMMsg(gone.data(), gone.size()));
+    list.add(*CreateTacticClientMMsg(explosion.data(), explosion.size()));
+    CMultiNetMsg message(list);
+    message.set_view_pos(CPoint(-1, 12), true);
+    EXPECT_EQ(Body(message),
+              Bytes().u32(2).u32(0xFFFFFFFF).u32(12).u32(1).u32(28).raw(explosion).raw(gone).get());
+
+    // Records of 14, 14 and 22 bytes make 50: two bytes of padding.
+    std::vector<uint8_t> burned = Raw(18, 7, 5);
+    list.add(*CreateTacticClientMMsg(burned.data(), burned.size()));
+    EXPECT_EQ(Body(CMultiNetMsg(list)).size(), 20u + 14 + 14 + 22 + 2);
+}

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "MsgTestSupport.h"
 #include "model/lists/PosList.h"
 #include "model/lists/StringList2.h"
 #include "model/messages/TacticMMsgList.h"
+#include "model/objects/Building.h"
 #include "model/objects/MilitaryUnit.h"
+#include "model/objects/WallChunk.h"
 #include "model/rules/MoveList.h"
+#include "model/types/AutoUnitType.h"
 
 using namespace msg_test;
 
@@ -185,4 +189,165 @@ TEST(TacticRecords, RebuildRefusesMismatchedRecords)
     std::vector<uint8_t> unknown(14, 0);
     unknown[0] = 25;
     EXPECT_EQ(CreateTacticClientMMsg(unknown.data(), unknown.size()), nullptr);
+}
+
+// ---- the exact bytes of every kind ------------------------------------------------------------
+
+namespace {
+
+// The 10-byte header every record starts with.
+Bytes Header(uint16_t kind, uint16_t size, uint16_t seq, uint16_t afterSeq, uint16_t afterIndex)
+{
+    Bytes b;
+    b.u16(kind).u16(size).u16(seq).u16(afterSeq).u16(afterIndex);
+    return b;
+}
+
+Bytes Id8(const std::string& id)
+{
+    Bytes b;
+    b.text(id, 8);
+    return b;
+}
+
+// A unit whose words all differ, so that a swapped field shows.
+CMilitaryUnit Shooter()
+{
+    CMilitaryUnit unit = Unit(0x01020304, CPoint(3, 3));
+    unit.set_armour(9);
+    unit.set_current_ap(13);
+    unit.set_facing(5);
+    return unit;
+}
+
+struct LayoutCase {
+    const char* name;
+    // Builds the record on the server side; the expected bytes follow the header of its seq.
+    std::function<std::unique_ptr<CTacticMMsg>(CTacticMMsgList&)> build;
+    uint16_t kind, size, afterSeq, afterIndex;
+    Bytes fields;
+};
+
+std::vector<LayoutCase> LayoutCases()
+{
+    std::vector<LayoutCase> cases;
+    cases.push_back({"movement",
+                     [](CTacticMMsgList& list) {
+                         CMoveList path;
+                         for (int i = 0; i < 2; ++i) {
+                             MoveMapPos p;
+                             p.x = 20 + i;
+                             p.y = 30 + i;
+                             path.AddTail(p);
+                         }
+                         return std::make_unique<CTMMsgMovement>(Shooter(), path, list);
+                     },
+                     0, 318, 0, 0, Bytes().u32(0x01020304).u16(13).u16(2).u16(20).u16(30).u16(21).u16(31).zeros(73 * 4)});
+    cases.push_back({"shooting",
+                     [](CTacticMMsgList& list) { return std::make_unique<CTMMsgShooting>(Shooter(), CPoint(40, 41), list, 7); },
+                     1, 24, 7, 0, Bytes().u32(0x01020304).u16(13).u16(5).u16(40).u16(41).u16(1)});
+    cases.push_back({"mine detected",
+                     [](CTacticMMsgList& list) { return std::make_unique<CTMMsgMineDetect>(CPoint(40, 41), 3, list, 7); },
+                     2, 16, 7, 0, Bytes().u16(3).u16(40).u16(41)});
+    cases.push_back({"mine explosion",
+                     [](CTacticMMsgList& list) { return std::make_unique<CTMMsgMineExplosion>(CPoint(40, 41), list, 7); },
+                     3, 14, 7, 0, Bytes().u16(40).u16(41)});
+    cases.push_back({"automated unit",
+                     [](CTacticMMsgList& list) {
+                         const CAutoUnitType* type = Rules::get().get_auto_types()->find(autotypeID(2));
+                         return std::make_unique<CTMMsgAutoUnit>(*type, uint16_t(3), CPoint(40, 41), list, 7);
+                     },
+                     4, 22, 7, 0, Bytes().u32(2).u16(3).u16(0).u16(40).u16(41)});
+    cases.push_back({"anti-aircraft fire",
+                     [](CTacticMMsgList& list) { return std::make_unique<CTMMsgUnitAA>(Shooter(), list, 7); },
+                     5, 14, 7, 0, Bytes().u32(0x01020304)});
+    cases.push_back({"unit update",
+                     [](CTacticMMsgList& list) {
+                         return std::make_unique<CTMMsgUpdateUnit>(Shooter(), uint8_t(1), CPoint(-1, -1), list, 7);
+                     },
+                     6, 20, 7, 0, Bytes().u32(0x01020304).u16(1).u16(65535).u16(65535)});
+    cases.push_back({"repair",
+                     [](CTacticMMsgList& list) {
+                         return std::make_unique<CTMMsgRepair>(CPoint(40, 41), false, true, uint16_t(5), list, 7);
+                     },
+                     7, 20, 7, 0, Bytes().u16(0).u16(1).u16(5).u16(40).u16(41)});
+    cases.push_back({"bridge",
+                     [](CTacticMMsgList& list) { return std::make_unique<CTMMsgBridge>(1, 3, CPoint(40, 41), list, 7); },
+                     8, 18, 7, 0, Bytes().u16(1).u16(3).u16(40).u16(41)});
+    cases.push_back({"new unit",
+                     [](CTacticMMsgList& list) {
+                         return std::make_unique<CTMMsgNewUnit>(*Rules::unit(uTank, 2), 0x0A0B0C0Du, 3, CPoint(40, 41), 6,
+                                                                list, 7);
+                     },
+                     9, 28, 7, 0, Bytes().u32(uTank).u16(2).u32(0x0A0B0C0D).u16(3).u16(40).u16(41).u16(6)});
+    cases.push_back({"unit damaged",
+                     [](CTacticMMsgList& list) { return std::make_unique<CTMMsgDmgUnit>(Shooter(), list, 7, 2); },
+                     10, 18, 7, 2, Bytes().u32(0x01020304).u16(9).u16(13)});
+    cases.push_back({"building damaged",
+                     [](CTacticMMsgList& list) {
+                         CBuilding building(Rules::building(bFactory), 1000001, CPoint(12, 30), 1);
+                         building.set_armour(17);
+                         return std::make_unique<CTMMsgDmgBuilding>(building, list, 7, 2);
+                     },
+                     11, 16, 7, 2, Bytes().u32(1000001).u16(17)});
+    cases.push_back({"wall damaged",
+                     [](CTacticMMsgList& list) {
+                         CWallChunk wall(Rules::wall(1), CPoint(40, 41), 1);
+                         wall.set_armour(4);
+                         return std::make_unique<CTMMsgDmgWall>(wall, list, 7, 2);
+                     },
+                     12, 16, 7, 2, Bytes().u16(40).u16(41).u16(4)});
+    cases.push_back({"unit destroyed",
+                     [](CTacticMMsgList& list) { return std::make_unique<CTMMsgDtrUnit>(0x01020304u, "RUIN1", list, 7, 2); },
+                     13, 22, 7, 2, Bytes().u32(0x01020304).raw(Id8("RUIN1"))});
+    cases.push_back({"building destroyed",
+                     [](CTacticMMsgList& list) {
+                         return std::make_unique<CTMMsgDtrBuilding>(1000001u, CPosList{CPoint(12, 30), CPoint(13, 31)},
+                                                                    CStringList2{"RUINA", "RUINBBBB"}, list, 7, 2);
+                     },
+                     14, 100, 7, 2,
+                     Bytes().u32(1000001).u16(2).u16(12).u16(30).u16(13).u16(31).zeros(5 * 4).raw(Id8("RUINA"))
+                         .raw(Id8("RUINBBBB")).zeros(5 * 8)});
+    cases.push_back({"wall destroyed",
+                     [](CTacticMMsgList& list) { return std::make_unique<CTMMsgDtrWall>(CPoint(40, 41), list, 7, 2); },
+                     15, 14, 7, 2, Bytes().u16(40).u16(41)});
+    cases.push_back({"mine destroyed",
+                     [](CTacticMMsgList& list) { return std::make_unique<CTMMsgDtrMine>(CPoint(40, 41), list, 7, 2); },
+                     16, 14, 7, 2, Bytes().u16(40).u16(41)});
+    cases.push_back({"road destroyed",
+                     [](CTacticMMsgList& list) { return std::make_unique<CTMMsgDtrRoad>(CPoint(40, 41), list, 7, 2); },
+                     17, 14, 7, 2, Bytes().u16(40).u16(41)});
+    cases.push_back({"burned terrain",
+                     [](CTacticMMsgList& list) {
+                         return std::make_unique<CTMMsgBurnedTerrain>(CPoint(40, 41), "BURNED", list, 7, 2);
+                     },
+                     18, 22, 7, 2, Bytes().u16(40).u16(41).raw(Id8("BURNED"))});
+    cases.push_back({"technology site",
+                     [](CTacticMMsgList& list) { return std::make_unique<CTMMsgTech>(1000003u, uint8_t(1), list, 7); },
+                     19, 16, 7, 0, Bytes().u32(1000003).u16(1)});
+    return cases;
+}
+
+} // namespace
+
+// Every kind, built on the server, is the header and its fields at the offsets of its layout;
+// rebuilt from those bytes on a client it gives them back unchanged.
+TEST(TacticRecords, EveryKindHasItsExactLayout)
+{
+    const CMilitaryUnit shooter = Shooter();
+    ASSERT_EQ(shooter.get_facing(), 5) << "the test unit's type must turn";
+    ASSERT_EQ(shooter.get_available_ap(), 13);
+    for (const LayoutCase& c : LayoutCases()) {
+        CTacticMMsgList list;
+        const std::unique_ptr<CTacticMMsg> record = c.build(list);
+        Bytes expected = Header(c.kind, c.size, record->get_seq(), c.afterSeq, c.afterIndex);
+        expected.raw(c.fields);
+        ASSERT_EQ(expected.get().size(), c.size) << c.name << ": the expectation itself is mis-sized";
+        EXPECT_EQ(BytesOf(*record), expected.get()) << c.name;
+
+        const std::vector<uint8_t> bytes = BytesOf(*record);
+        const auto rebuilt = CreateTacticClientMMsg(bytes.data(), bytes.size());
+        ASSERT_NE(rebuilt, nullptr) << c.name;
+        EXPECT_EQ(BytesOf(*rebuilt), bytes) << c.name;
+    }
 }

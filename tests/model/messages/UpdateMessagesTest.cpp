@@ -5,6 +5,7 @@
 #include "MsgTestSupport.h"
 #include "model/core/NetMsgHandler.h"
 #include "model/map/MapScenario.h"
+#include "model/messages/TacticMessages.h"
 #include "model/messages/UpdateMessages.h"
 
 using namespace msg_test;
@@ -202,4 +203,49 @@ TEST(UpdateMessages, DispatcherDropsMalformedBodies)
     EXPECT_EQ(owner.calls, 1);
     EXPECT_EQ(owner.count, 1);
     EXPECT_EQ(owner.from, 3u);
+}
+
+// Units and buildings travel top before left and bottom before right; a wall carries its armour
+// before its owner and its damaged flag last. Every word differs, so a swap shows.
+TEST(UpdateMessages, RecordsTravelInTheirWireOrder)
+{
+    const auto& rules = Rules::get();
+    CMilitaryUnit unit(Rules::unit(uTank, 2), 17, CPoint(3, 6), 4, rules);
+    unit.set_facing(5);
+    ASSERT_EQ(unit.get_facing(), 5) << "the test unit's type must turn";
+    unit.set_armour(9);
+    unit.set_current_ap(13);
+    const CRect ua = unit.get_area();
+    ASSERT_EQ(ua.left, 3);
+    ASSERT_EQ(ua.top, 6);
+    CUpdateUnitsMsg units(updateModify);
+    units.add(unit);
+    const std::vector<uint8_t> unitBody = Body(units);
+    EXPECT_EQ(unitBody, Bytes().u32(0).u32(1).u32(17).u32(uTank).u32(2).u32(4).u32(5).u32(6).u32(3)
+                               .u32(uint32_t(ua.bottom)).u32(uint32_t(ua.right)).u32(9).u32(13)
+                               .u32(uint32_t(unit.get_negative_ap())).get());
+
+    CReinfUnitMsg reinforcements;
+    reinforcements.add(unit);
+    const std::vector<uint8_t> reinforcementBody = Body(reinforcements);
+    ASSERT_EQ(reinforcementBody.size(), 8u + 48);
+    EXPECT_EQ(std::vector<uint8_t>(reinforcementBody.begin(), reinforcementBody.begin() + 8), Bytes().u32(1).u32(1).get())
+        << "reinforcements are always added";
+    EXPECT_EQ(std::vector<uint8_t>(reinforcementBody.begin() + 8, reinforcementBody.end()),
+              std::vector<uint8_t>(unitBody.begin() + 8, unitBody.end()));
+
+    CBuilding building(Rules::building(bFactory), 1000001, CPoint(12, 30), 3);
+    building.set_armour(7);
+    const CRect ba = building.get_area();
+    CUpdateBuildingsMsg buildings(updateRemove);
+    buildings.add(building);
+    EXPECT_EQ(Body(buildings), Bytes().u32(2).u32(1).u32(1000001).u32(bFactory).u32(3).u32(7).u32(30).u32(12)
+                                   .u32(uint32_t(ba.bottom)).u32(uint32_t(ba.right)).get());
+
+    CWallChunk wall(Rules::wall(0), CPoint(7, 8), 3);
+    wall.set_armour(5);
+    wall.set_damaged(true);
+    CUpdateWallsMsg walls(updateAdd);
+    walls.add(wall);
+    EXPECT_EQ(Body(walls), Bytes().u32(1).u32(1).u16(0).u16(7).u16(8).u16(5).u16(3).u16(1).get());
 }
