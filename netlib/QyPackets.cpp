@@ -61,7 +61,9 @@ std::vector<uint32_t> Acknowledgers(QyMultiState& s, uint32_t from, uint32_t to)
     return ids;
 }
 
-// The oldest pending acknowledgement for the peer from this sender, or 0.
+// The oldest pending acknowledgement for the peer from this sender, or 0. It rides only on a
+// packet from the player it was addressed to: the peer looks it up among the packets it sent to
+// that player, and on another player's packet it would confirm the wrong copy of a broadcast.
 uint32_t TakeAck(QyMultiState& s, uint32_t peer, uint32_t own)
 {
     QyPacketNode* node = nullptr;
@@ -168,6 +170,7 @@ int CQyMulti::Send(uint32_t from, uint32_t to, const void* data, uint32_t length
         }
     }
 
+    uint32_t sequence = QyNextSequence(s);
     // The payload per part, never more than the header's 12-bit length field can carry.
     uint32_t perPart = maxPacket > QY_PACKET_OVERHEAD ? std::min(maxPacket - QY_PACKET_OVERHEAD, QY_MAX_PAYLOAD) : 0;
     if (length > QY_MAX_MESSAGE || perPart == 0)
@@ -176,7 +179,6 @@ int CQyMulti::Send(uint32_t from, uint32_t to, const void* data, uint32_t length
     if (parts > QY_MAX_PARTS)
         return -26;
 
-    uint32_t sequence = QyNextSequence(s);
     bool keep = guaranteed && !s.serviceGuarantees;
     std::vector<uint32_t> peers;
     if (keep)

@@ -68,6 +68,37 @@ TEST_F(QyPackets, AnAcknowledgementPacketHasTheExactLayout)
     EXPECT_EQ("xy", Take(*m_multi, 0xfffe));
 }
 
+TEST_F(QyPackets, ALaterPartOfAnUnguaranteedMessageHasTheExactLayout)
+{
+    QyFakeSettings()->maxPacket = 20;  // four bytes of payload per part
+    StartHost();
+    m_clock.Advance(3);
+    ASSERT_EQ(0, m_multi->Send(0xfffe, 1, "ABCDEF", 6, 9, 0));
+    std::vector<SentPacket> sent = FakeSentPackets();
+    ASSERT_EQ(2u, sent.size());
+    const std::vector<uint8_t> expected = {
+        0x02, 0x00, 0x00, 0x00,  // sequence 1, no resend, no acknowledgement
+        0x29, 0x00, 0x12, 0x55,  // priority 9, length 2, two parts, index 1, tag 0x55
+        0x03, 0x00, 0x00, 0x00,  // send time
+        'E', 'F',
+        0x00, 0x00,              // reserved
+        0x01, 0x29,              // checksum 297, high byte first
+    };
+    EXPECT_EQ(expected, sent[1].bytes);
+}
+
+TEST_F(QyPackets, ARefusedMessageStillUsesASequenceNumber)
+{
+    StartHost();
+    std::vector<uint8_t> big(4097, 'b');
+    EXPECT_EQ(-26, m_multi->Send(0xfffe, 1, big.data(), uint32_t(big.size()), 0, 1));
+    EXPECT_TRUE(FakeSentPackets().empty());
+    ASSERT_EQ(0, m_multi->Send(0xfffe, 1, "x", 1, 0, 0));
+    std::vector<SentPacket> sent = FakeSentPackets();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(2u, Header(sent[0]).sequence);
+}
+
 TEST_F(QyPackets, UnguaranteedPacketsAreTaggedAndNotKept)
 {
     StartHost();
@@ -215,6 +246,7 @@ TEST_F(QyPackets, AResendRequestResendsTheWaitingPacketOnce)
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(1u, sent[0].to);
     EXPECT_EQ(1u, Header(sent[0]).resend);
+    EXPECT_EQ(0x03, sent[0].bytes[0]);  // the resend flag is bit 0 of the first byte
     // Apart from the resend flag and the checksum it is the packet sent first.
     EXPECT_TRUE(std::equal(original.begin() + 1, original.end() - 2, sent[0].bytes.begin() + 1));
     EXPECT_EQ(1u, Stats(*m_multi).resent);
