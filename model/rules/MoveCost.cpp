@@ -127,6 +127,8 @@ MoveCost footprint_cell_cost(const CUnitType& type, const CRect& rect, const CSc
                              int32_t player, int32_t unitId, bool flag)
 {
     const CMapScenario& map = scenario.get_map();
+    // A footprint of no cells (a type without a size, which the catalogue refuses) stands nowhere,
+    // rather than everywhere at cost 1.
     if (rect.IsRectEmpty() || !map.is_rect_inside(rect))
         return {};
     MoveCost r{mayStop | mayPass | 1, reasonNone};

@@ -13,17 +13,12 @@
 
 static_assert(sizeof(CMoveMap::Cell) == 8, "the move map holds 8 bytes per cell");
 
-namespace {
-
-// Whether the candidate replaces the best neighbour of equal value: it is nearer to the start on
-// x or on y.
-bool is_nearer_step(const CPoint& candidate, const CPoint& best, const CPoint& start)
+bool is_nearer_step(const CPoint& candidate, const CPoint& best, const CPoint& reference)
 {
-    return (best.x == -1 && best.y == -1) || std::abs(candidate.x - start.x) < std::abs(best.x - start.x) ||
-           std::abs(candidate.y - start.y) < std::abs(best.y - start.y);
+    return (best.x == -1 && best.y == -1) ||
+           std::abs(candidate.x - reference.x) < std::abs(best.x - reference.x) ||
+           std::abs(candidate.y - reference.y) < std::abs(best.y - reference.y);
 }
-
-} // namespace
 
 CMoveMap::CMoveMap(const CScenarioCommon& scenario)
     : m_scenario(scenario),

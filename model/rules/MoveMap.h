@@ -12,6 +12,11 @@
 class CMilitaryUnit;
 class CScenarioCommon;
 
+// Whether the candidate replaces a best cell of equal worth: the best is still unset (-1, -1), or
+// the candidate is nearer to the reference on x or on y. Paths and the computer players' choice
+// of targets break their ties by it, so it is shared rather than repeated.
+bool is_nearer_step(const CPoint& candidate, const CPoint& best, const CPoint& reference);
+
 class CMoveMap {
 public:
     // The points held by the unit's own cell; path cost to a cell is this less its remaining.

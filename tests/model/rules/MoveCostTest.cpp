@@ -111,6 +111,9 @@ TEST_F(CellCost, FootprintTakesEveryCell)
     // The footprint leaving the map.
     EXPECT_EQ(footprint_cell_cost(tank, CRect(23, 0, 25, 1), m_scene.scenario(), 1, kNoUnitId, false),
               (MoveCost{0, 0}));
+    // A footprint of no cells stands nowhere.
+    EXPECT_EQ(footprint_cell_cost(tank, CRect(5, 5, 5, 6), m_scene.scenario(), 1, kNoUnitId, false),
+              (MoveCost{0, 0}));
     // Forest costs 13 and the road 7: the larger wins.
     EXPECT_EQ(footprint_cell_cost(tank, CRect(5, 5, 7, 6), m_scene.scenario(), 1, kNoUnitId, false),
               (MoveCost{0x8000000D, 0}));

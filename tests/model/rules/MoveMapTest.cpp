@@ -36,6 +36,29 @@ std::vector<Step> Steps(const CMoveList& list)
 
 constexpr int32_t kMax = CMoveMap::kStartPoints;
 
+TEST(MoveMap, NearerStepComparesEachAxisOnItsOwn)
+{
+    struct Case {
+        CPoint candidate, best, reference;
+        bool nearer;
+    };
+    const Case cases[] = {
+        // An unset best is always replaced, however far the candidate.
+        {{9, 9}, {-1, -1}, {0, 0}, true},
+        // Nearer on one axis is enough, even when farther on the other.
+        {{3, 9}, {5, 2}, {2, 2}, true},
+        {{7, 3}, {4, 6}, {4, 4}, true},
+        // Mirror images and cells farther on both axes are not nearer.
+        {{6, 6}, {4, 6}, {5, 5}, false},
+        {{8, 8}, {6, 6}, {5, 5}, false},
+        // Only both coordinates at -1 mean unset.
+        {{2, 5}, {-1, 3}, {0, 0}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(is_nearer_step(c.candidate, c.best, c.reference), c.nearer)
+            << c.candidate.x << "," << c.candidate.y << " vs " << c.best.x << "," << c.best.y;
+}
+
 TEST(MoveMap, CorridorCountsTenPerCellAndLeavesTheRestUnreached)
 {
     Scene scene(24, "DEEPSEA");
@@ -157,6 +180,42 @@ TEST(MoveMap, ALaterEqualNeighbourNearerOnOneAxisReplacesTheFirst)
     EXPECT_EQ(map.path_cost(10, 9), 15);
     EXPECT_EQ(map.path_cost(10, 10), 19);
     EXPECT_EQ(Steps(path), (std::vector<Step>{{9, 8, 10, 1, 6}, {10, 9, 4, 1, 7}, {10, 10, 4, 1, 0}}));
+}
+
+TEST(MoveMap, ACellKeepsItsValueWhenAnEarlierDiagonalNeighbourCatchesUpLater)
+{
+    // Deep water with one ring of open cells around the start U (1, 4):
+    //   grass U -> (2, 3) -> (3, 4) -> S (4, 5), every step diagonal: S costs 33;
+    //   roads (cost 4) U -> (1, 5) -> (1, 6) -> (2, 7) -> (3, 8) -> (4, 7), then grass D (4, 6):
+    //   4 + 4 + 5 + 5 + 5 + 10 = 33 as well;
+    //   grass C (5, 5), whose only open neighbours are D (direction 1) and S (direction 2).
+    // The first forward sweep gives S its 33 before C, while D holds only 43 (through S); C takes
+    // S: 43. D reaches 33 in the backward sweep, after C. From then on C's first best neighbour
+    // is the diagonal D, offering 44, which is no improvement, so C keeps 43.
+    Scene scene(24, "DEEPSEA");
+    for (const CPoint& c : {CPoint(1, 4), CPoint(2, 3), CPoint(3, 4), CPoint(4, 5), CPoint(5, 5), CPoint(4, 6)})
+        scene.terrain(c.x, c.y, "GRASS");
+    for (const CPoint& c : {CPoint(1, 5), CPoint(1, 6), CPoint(2, 7), CPoint(3, 8), CPoint(4, 7)})
+        scene.road(1, c);
+    CMilitaryUnit* inf = scene.unit(uInfantry, 1, CPoint(1, 4));
+    CMoveMap map(scene.scenario());
+    map.compute(*inf);
+    EXPECT_EQ(map.path_cost(4, 5), 33);
+    EXPECT_EQ(map.path_cost(4, 6), 33);
+    EXPECT_EQ(map.path_cost(5, 5), 43);
+
+    // Back from C, D comes first, but S is as good and nearer to the start on y.
+    CMoveList path;
+    ASSERT_TRUE(map.get_path(path, inf, CPoint(5, 5)));
+    EXPECT_EQ(Steps(path),
+              (std::vector<Step>{{2, 3, 10, 1, 5}, {3, 4, 10, 1, 7}, {4, 5, 10, 1, 7}, {5, 5, 10, 1, 6}}));
+    ASSERT_TRUE(map.get_path(path, inf, CPoint(4, 6)));
+    EXPECT_EQ(Steps(path), (std::vector<Step>{{1, 5, 4, 1, 0},
+                                              {1, 6, 4, 1, 0},
+                                              {2, 7, 4, 1, 7},
+                                              {3, 8, 4, 1, 7},
+                                              {4, 7, 4, 1, 5},
+                                              {4, 6, 10, 1, 4}}));
 }
 
 TEST(MoveMap, PassOnlyCellsCarryThePathButNoStop)
