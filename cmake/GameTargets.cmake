@@ -21,11 +21,11 @@ function(game_library name)
   endif()
 endfunction()
 
-# game_test(NAME DIR <dir> DEPS <targets...>)
+# game_test(NAME DIR <dir> DEPS <targets...> [PROPERTIES <ctest properties...>])
 # One GoogleTest program made of every .cpp in DIR (not below it); its tests are listed to CTest
-# one by one so that `ctest -j` spreads them over the cores.
+# one by one so that `ctest -j` spreads them over the cores. PROPERTIES go to each of them.
 function(game_test name)
-  cmake_parse_arguments(GT "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(GT "" "DIR" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${GT_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -42,5 +42,6 @@ function(game_test name)
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES ${GT_PROPERTIES}
     DISCOVERY_TIMEOUT 60)
 endfunction()
