@@ -72,14 +72,34 @@ public:
             return -1;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_done = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
+            if (Ended())
+                return m_code;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return -1;
+    }
+    // True once the output holds the text; false when the process ended first or time ran out.
+    bool WaitForOutput(const std::string& text, int seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Output().find(text) != std::string::npos)
+                return true;
+            if (m_pid <= 0 || Ended())
+                return Output().find(text) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // Stops the process at once: it says no goodbye to anyone.
+    void Kill()
+    {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_done = true;
+            m_code = -1;
+        }
     }
     std::string Output() const
     {
@@ -90,8 +110,21 @@ public:
     }
 
 private:
+    bool Ended()
+    {
+        if (m_done)
+            return true;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return false;
+        m_done = true;
+        m_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    }
+
     pid_t m_pid = -1;
     bool m_done = false;
+    int m_code = -1;
     std::string m_output;
 };
 
@@ -103,7 +136,9 @@ void WriteIni(const std::string& path, uint16_t port, const std::string& hosts, 
         << "\nPeerTimeout=4000\nDataFolder=" << data << "\n";
 }
 
-void RunSession(const RelayFaults* faults, int messages)
+// With firstVanishes the first client is killed once it has all its echoes, so that its machine
+// never says goodbye and only the host's time-out of silent peers can report its player deleted.
+void RunSession(const RelayFaults* faults, int messages, bool firstVanishes = false)
 {
     TempDir dir;
     const uint16_t hostPort = FreePort();
@@ -118,8 +153,18 @@ void RunSession(const RelayFaults* faults, int messages)
     const std::string n = std::to_string(messages);
     Process host({DPLAY_PEER, "host", "2", n}, dir.file("host.ini"), dir.file("host.out"));
     Process first({DPLAY_PEER, "client", n, "leave"}, dir.file("client.ini"), dir.file("first.out"));
-    const int firstCode = first.Wait(120);
-    ASSERT_EQ(firstCode, 0) << "first client:\n" << first.Output() << "host:\n" << host.Output();
+    if (firstVanishes) {
+        ASSERT_TRUE(first.WaitForOutput("CLIENT OK", 120)) << "first client:\n" << first.Output() << "host:\n"
+                                                           << host.Output();
+        first.Kill();
+    } else {
+        const int firstCode = first.Wait(120);
+        ASSERT_EQ(firstCode, 0) << "first client:\n" << first.Output() << "host:\n" << host.Output();
+    }
+    // The first client's goodbyes are not acknowledged and may all be lost, and then the host
+    // learns of its leaving only by its time-out. The host serves one client at a time and takes
+    // any data before that notice for a copy of the first client's: the second starts after it.
+    ASSERT_TRUE(host.WaitForOutput("DELETED", 60)) << "host:\n" << host.Output();
     Process second({DPLAY_PEER, "client", n, "stay"}, dir.file("client.ini"), dir.file("second.out"));
     const int secondCode = second.Wait(120);
     const int hostCode = host.Wait(60);
@@ -160,6 +205,11 @@ TEST(TwoProcesses, ThirtyPercentLossAndReordering)
     f.delayMs = 1;
     f.seed = 30;
     RunSession(&f, 40);
+}
+
+TEST(TwoProcesses, FirstClientVanishingWithoutGoodbye)
+{
+    RunSession(nullptr, 20, true);
 }
 
 // Two network namespaces joined by a veth pair stand for two machines; made and removed by the

@@ -148,7 +148,8 @@ int RunHost(int clients, uint32_t messages)
             for (;;) {
                 Message msg = Next(m, QYM_ID_HOST, deadline);
                 if (msg.kind == 0)
-                    Fail("data after the last message");
+                    Fail("data after the last message (from " + std::to_string(msg.from) + ", index " +
+                         std::to_string(msg.word(4)) + ")");
                 if (msg.kind == 3 && msg.code() == QYM_SYS_PLAYER_DELETED && msg.word(4) == client)
                     break;
             }
