@@ -314,18 +314,27 @@ void CDirectPlay::ReceiveReliable(Peer& peer, const DPWHeader& h, const uint8_t*
         ++m_drops.badKind;
         return;
     }
-    SendRaw(peer.address, DPW_ACK, 0, h.seq, 0, 0, {});
-    if (h.seq < peer.expected)
-        return;  // a copy of one already taken
-    if (h.seq > peer.expected) {
-        if (h.seq - peer.expected < kMaxEarly && peer.early.size() < kMaxEarly && !peer.early.count(h.seq)) {
-            std::vector<uint8_t> copy;
-            DPWPutHeader(copy, h);
-            copy.insert(copy.end(), payload, payload + h.length);
-            peer.early.emplace(h.seq, std::move(copy));
-        }
+    // An acknowledgement tells the sender to forget the datagram, so it goes out only for one this side
+    // has taken or kept; one that cannot be kept is left unacknowledged and comes again.
+    if (h.seq < peer.expected) {
+        SendRaw(peer.address, DPW_ACK, 0, h.seq, 0, 0, {});  // a copy of one already taken
         return;
     }
+    if (h.seq > peer.expected) {
+        if (peer.early.count(h.seq)) {
+            SendRaw(peer.address, DPW_ACK, 0, h.seq, 0, 0, {});  // a copy of one already kept
+            return;
+        }
+        if (h.seq - peer.expected >= kMaxEarly || peer.early.size() >= kMaxEarly)
+            return;
+        std::vector<uint8_t> copy;
+        DPWPutHeader(copy, h);
+        copy.insert(copy.end(), payload, payload + h.length);
+        peer.early.emplace(h.seq, std::move(copy));
+        SendRaw(peer.address, DPW_ACK, 0, h.seq, 0, 0, {});
+        return;
+    }
+    SendRaw(peer.address, DPW_ACK, 0, h.seq, 0, 0, {});
     const uint32_t key = peer.key;
     Deliver(peer, h, payload);
     // Delivery may have ended the session or removed the peer.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -314,6 +315,51 @@ public:
             out.back() ^= 0x40;
         m_socket.SendTo(m_host, out.data(), out.size());
     }
+    // Reads what the host sends for up to the time, acknowledging its reliable datagrams and noting the
+    // sequence numbers it acknowledges and the control records it sends; stops early once done() holds.
+    template <typename Done>
+    void Pump(int ms, Done done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            if (!m_socket.WaitReadable(5))
+                continue;
+            uint8_t buffer[DPW_MAX_DATAGRAM];
+            CUdpAddress from;
+            const int n = m_socket.ReceiveFrom(from, buffer, sizeof buffer);
+            DPWHeader h;
+            if (n < 0 || !DPWGetHeader(buffer, static_cast<size_t>(n), h))
+                continue;
+            if (h.kind == DPW_ACK)
+                acked.push_back(h.seq);
+            if (h.flags & DPW_FLAG_RELIABLE) {
+                DPWHeader ack;
+                ack.kind = DPW_ACK;
+                ack.session = h.session;
+                ack.seq = h.seq;
+                Send(ack, {});
+            }
+            if (h.kind == DPW_CONTROL && h.length == DPW_CONTROL_SIZE)
+                controls.push_back(DPWGetControl(buffer + DPW_HEADER));
+        }
+    }
+    bool Acked(uint32_t seq) const { return std::find(acked.begin(), acked.end(), seq) != acked.end(); }
+    void SendReliable(uint32_t session, uint8_t kind, uint32_t seq, DPID from, DPID to,
+                      const std::vector<uint8_t>& payload)
+    {
+        DPWHeader h;
+        h.kind = kind;
+        h.flags = DPW_FLAG_RELIABLE;
+        h.length = static_cast<uint16_t>(payload.size());
+        h.session = session;
+        h.seq = seq;
+        h.from = from;
+        h.to = to;
+        Send(h, payload);
+    }
+    std::vector<uint32_t> acked;
+    std::vector<DPWControl> controls;
+
     void Damage(bool on) { m_damage = on; }
     void SendBytes(const std::vector<uint8_t>& bytes) { m_socket.SendTo(m_host, bytes.data(), bytes.size()); }
     // Joins the session as the real client does, and acknowledges nothing.
@@ -419,6 +465,74 @@ TEST_F(DPlaySession, HostDropsDataClaimingAnotherMachinesPlayer)
     const DPlayDropCounts d = WaitDrops(host, 2);
     EXPECT_EQ(d.badSender, 1u);
     EXPECT_EQ(d.badSession, 1u);
+    EXPECT_EQ(WaitMessage(host, 100).result, DPERR_NOMESSAGES);
+}
+
+TEST_F(DPlaySession, ReliableDatagramTooFarAheadIsNotAcknowledgedAndTheStreamRecovers)
+{
+    RawPeer raw(host.LocalPort());
+    raw.Join(sessionId, "pw");
+    // A player of its own, so that its data is accepted.
+    DPWControl create;
+    create.op = DPWOP_REQ_CREATE;
+    create.request = 1;
+    create.type = DPPLAYERTYPE_PLAYER;
+    std::strcpy(create.shortName, "Raw");
+    std::vector<uint8_t> cp;
+    DPWPutControl(cp, create);
+    raw.SendReliable(sessionId, DPW_CONTROL, 1, 0, 0, cp);
+    DPID rawPlayer = 0;
+    auto replied = [&] {
+        for (const DPWControl& c : raw.controls)
+            if (c.op == DPWOP_REPLY && c.request == 1)
+                return rawPlayer = c.a, true;
+        return false;
+    };
+    raw.Pump(2000, replied);
+    ASSERT_TRUE(replied());
+    ASSERT_EQ(rawPlayer != 0, true);
+    ASSERT_TRUE(raw.Acked(1));
+    ASSERT_EQ(FirstWord(WaitMessage(host)), DPSYS_ADDPLAYER);
+
+    auto data = [&](uint32_t seq) {
+        std::vector<uint8_t> p(4);
+        std::memcpy(p.data(), &seq, 4);
+        raw.SendReliable(sessionId, DPW_DATA, seq, rawPlayer, hostPlayer, p);
+    };
+    // Next expected is 2; 258 is beyond the window of early arrivals. Datagram 2 follows it on the same
+    // socket, so once 2 is acknowledged the host has dealt with 258 too.
+    const uint32_t far = 2 + 256;
+    data(far);
+    data(2);
+    raw.Pump(2000, [&] { return raw.Acked(2); });
+    ASSERT_TRUE(raw.Acked(2));
+    EXPECT_FALSE(raw.Acked(far)) << "a datagram thrown away must not be acknowledged";
+
+    // The gap filled, and the far one sent again as its sender would: all of it arrives, in order.
+    // In small batches, so that neither side's socket buffer overflows.
+    for (uint32_t first = 3; first < far; first += 32) {
+        const uint32_t last = std::min(first + 31, far - 1);
+        for (uint32_t seq = first; seq <= last; ++seq)
+            data(seq);
+        raw.Pump(2000, [&] { return raw.Acked(last); });
+        ASSERT_TRUE(raw.Acked(last)) << "seq " << last;
+    }
+    data(far);
+    raw.Pump(2000, [&] { return raw.Acked(far); });
+    EXPECT_TRUE(raw.Acked(far));
+    // A repeat of one already taken is acknowledged again, so that its sender stops.
+    auto acksOfTwo = [&] { return std::count(raw.acked.begin(), raw.acked.end(), 2u); };
+    const auto before = acksOfTwo();
+    data(2);
+    raw.Pump(2000, [&] { return acksOfTwo() > before; });
+    EXPECT_GT(acksOfTwo(), before);
+    for (uint32_t seq = 2; seq <= far; ++seq) {
+        const Received r = WaitMessage(host);
+        ASSERT_EQ(r.result, DP_OK) << "seq " << seq;
+        EXPECT_EQ(r.from, rawPlayer);
+        ASSERT_EQ(r.data.size(), 4u);
+        EXPECT_EQ(FirstWord(r), seq);
+    }
     EXPECT_EQ(WaitMessage(host, 100).result, DPERR_NOMESSAGES);
 }
 
