@@ -110,6 +110,14 @@ bool CObjective::any_listed_unit_exists() const
     return false;
 }
 
+bool CObjective::any_listed_object_lost() const
+{
+    for (int32_t id : m_ids)
+        if (!exists(id))
+            return true;
+    return false;
+}
+
 void CObjDestroy::evaluate(bool& done, bool& success, int32_t turn)
 {
     done = true;
@@ -204,10 +212,7 @@ void CObjKeepAlive::evaluate(bool& done, bool& success, int32_t turn)
 {
     done = false;
     success = false;
-    bool lost = false;
-    for (int32_t id : m_ids)
-        lost = lost || !exists(id);
-    if (lost) {
+    if (any_listed_object_lost()) {
         done = true;
     } else {
         success = true;
@@ -220,10 +225,7 @@ void CObjDestroyAll::evaluate(bool& done, bool& success, int32_t turn)
 {
     done = false;
     success = false;
-    bool lost = false;
-    for (int32_t id : m_ids)
-        lost = lost || !exists(id);
-    if (lost) {
+    if (any_listed_object_lost()) {
         done = true;
     } else {
         bool enemyLeft = false;

@@ -58,6 +58,8 @@ protected:
     // The listed unit that exists and whose first cell is a listed cell, or none.
     bool listed_unit_on_listed_cell() const;
     bool any_listed_unit_exists() const;
+    // Whether a listed unit or building is gone from the scenario.
+    bool any_listed_object_lost() const;
 
     int32_t m_typeId = noObjective;
     int32_t m_turnNumber = 0;
