@@ -2,21 +2,9 @@
 // functions; no exception may cross that boundary.
 #include "plugins/dplay/QyDPlayService.h"
 
-#include <new>
+#include "netlib/QyPluginGuard.h"
 
 namespace {
-
-template <typename Body>
-int32_t Guarded(Body body)
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return QYMERR_OUTOFMEMORY;
-    } catch (...) {
-        return QYMERR_EXCEPTION;
-    }
-}
 
 CQyDPlayService& S()
 {
@@ -29,129 +17,129 @@ extern "C" {
 
 QYM_PLUGIN_EXPORT int32_t QyMDllIdentify(QyMService_Struct* service, QyLogObject* log)
 {
-    return Guarded([&] { return S().Identify(service, log); });
+    return QyPluginGuarded([&] { return S().Identify(service, log); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllInitService(const char* data, QyMService_Struct* service, int32_t, QyRcvEvent** event)
 {
-    return Guarded([&] { return S().InitService(data, service, event); });
+    return QyPluginGuarded([&] { return S().InitService(data, service, event); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllInitAutoLch(const char* data, QyMService_Struct* service, const char* commandLine,
                                             QyRcvEvent** event)
 {
-    return Guarded([&] { return S().InitAutoLch(data, service, commandLine, event); });
+    return QyPluginGuarded([&] { return S().InitAutoLch(data, service, commandLine, event); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllDestruct(void)
 {
-    return Guarded([&] { return S().Destruct(); });
+    return QyPluginGuarded([&] { return S().Destruct(); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllCloseSession(void)
 {
-    return Guarded([&] { return S().CloseSession(); });
+    return QyPluginGuarded([&] { return S().CloseSession(); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllEnumSessions(QySessionCallback callback, void* context, uint32_t user)
 {
-    return Guarded([&] { return S().EnumSessions(callback, context, user); });
+    return QyPluginGuarded([&] { return S().EnumSessions(callback, context, user); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllNew(QyMSession_Struct* session)
 {
-    return Guarded([&] { return S().New(session); });
+    return QyPluginGuarded([&] { return S().New(session); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllOpen(QyMSession_Struct* session)
 {
-    return Guarded([&] { return S().Open(session); });
+    return QyPluginGuarded([&] { return S().Open(session); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllJoin(uint32_t* id, const char* shortName, const char* longName)
 {
-    return Guarded([&] { return S().Join(id, shortName, longName); });
+    return QyPluginGuarded([&] { return S().Join(id, shortName, longName); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllEnumPlayers(int32_t sessionId, QyPlayerCallback callback, void* context, uint32_t user)
 {
-    return Guarded([&] { return S().EnumPlayers(sessionId, callback, context, user); });
+    return QyPluginGuarded([&] { return S().EnumPlayers(sessionId, callback, context, user); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllSend(uint32_t from, uint32_t to, const void* data, uint32_t length, int32_t guaranteed)
 {
-    return Guarded([&] { return S().Send(from, to, data, length, guaranteed); });
+    return QyPluginGuarded([&] { return S().Send(from, to, data, length, guaranteed); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllReceiveAll(uint32_t* from, uint32_t* to, void* buffer, uint32_t* length)
 {
-    return Guarded([&] { return S().ReceiveAll(from, to, buffer, length); });
+    return QyPluginGuarded([&] { return S().ReceiveAll(from, to, buffer, length); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllGetCaps(QyMCaps_Struct* caps)
 {
-    return Guarded([&] { return S().GetCaps(caps); });
+    return QyPluginGuarded([&] { return S().GetCaps(caps); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllDeletePlayer(uint32_t id)
 {
-    return Guarded([&] { return S().DeletePlayer(id); });
+    return QyPluginGuarded([&] { return S().DeletePlayer(id); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllNewGroup(uint32_t* id, const char* shortName, const char* longName)
 {
-    return Guarded([&] { return S().NewGroup(id, shortName, longName); });
+    return QyPluginGuarded([&] { return S().NewGroup(id, shortName, longName); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllDeleteGroup(uint32_t group)
 {
-    return Guarded([&] { return S().DeleteGroup(group); });
+    return QyPluginGuarded([&] { return S().DeleteGroup(group); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllJoinGroup(uint32_t group, uint32_t player)
 {
-    return Guarded([&] { return S().JoinGroup(group, player); });
+    return QyPluginGuarded([&] { return S().JoinGroup(group, player); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllQuitGroup(uint32_t group, uint32_t player)
 {
-    return Guarded([&] { return S().QuitGroup(group, player); });
+    return QyPluginGuarded([&] { return S().QuitGroup(group, player); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllEnumGroups(int32_t sessionId, QyPlayerCallback callback, void* context, uint32_t user)
 {
-    return Guarded([&] { return S().EnumGroups(sessionId, callback, context, user); });
+    return QyPluginGuarded([&] { return S().EnumGroups(sessionId, callback, context, user); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllEnumGroupPlayers(uint32_t group, QyPlayerCallback callback, void* context,
                                                  uint32_t user)
 {
-    return Guarded([&] { return S().EnumGroupPlayers(group, callback, context, user); });
+    return QyPluginGuarded([&] { return S().EnumGroupPlayers(group, callback, context, user); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllStopJoin(void)
 {
-    return Guarded([&] { return S().StopJoin(); });
+    return QyPluginGuarded([&] { return S().StopJoin(); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllGetPlayerDataGT(uint32_t id, const char* tag, void* buffer, uint32_t* length)
 {
-    return Guarded([&] { return S().GetPlayerDataGT(id, tag, buffer, length); });
+    return QyPluginGuarded([&] { return S().GetPlayerDataGT(id, tag, buffer, length); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllLocateExChat(uint32_t id, const char* text)
 {
-    return Guarded([&] { return S().LocateExChat(id, text); });
+    return QyPluginGuarded([&] { return S().LocateExChat(id, text); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllSetPlayerDataGT(uint32_t id, const char* tag, const void* data, uint32_t length)
 {
-    return Guarded([&] { return S().SetPlayerDataGT(id, tag, data, length); });
+    return QyPluginGuarded([&] { return S().SetPlayerDataGT(id, tag, data, length); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllCurrentSession(QyMSession_Struct* session)
 {
-    return Guarded([&] { return S().CurrentSession(session); });
+    return QyPluginGuarded([&] { return S().CurrentSession(session); });
 }
 
 }  // extern "C"

@@ -2,45 +2,30 @@
 // The session library calls them as plain C functions; no exception may cross that boundary.
 #include "plugins/single/QyLoopback.h"
 
-#include <new>
+#include "netlib/QyPluginGuard.h"
+
 #include <type_traits>
-
-namespace {
-
-template <typename Body>
-int32_t Guarded(Body body)
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return QYMERR_OUTOFMEMORY;
-    } catch (...) {
-        return QYMERR_EXCEPTION;
-    }
-}
-
-}  // namespace
 
 extern "C" {
 
 QYM_PLUGIN_EXPORT int32_t QyMDllIdentify(QyMService_Struct* service, QyLogObject* log)
 {
-    return Guarded([&] { return QyLoopbackService().Identify(service, log); });
+    return QyPluginGuarded([&] { return QyLoopbackService().Identify(service, log); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllInitService(const char*, QyMService_Struct*, int32_t, QyRcvEvent** event)
 {
-    return Guarded([&] { return QyLoopbackService().InitService(event); });
+    return QyPluginGuarded([&] { return QyLoopbackService().InitService(event); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllInitAutoLch(const char*, QyMService_Struct*, const char*, QyRcvEvent** event)
 {
-    return Guarded([&] { return QyLoopbackService().InitAutoLch(event); });
+    return QyPluginGuarded([&] { return QyLoopbackService().InitAutoLch(event); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllDestruct(void)
 {
-    return Guarded([&] { return QyLoopbackService().Destruct(); });
+    return QyPluginGuarded([&] { return QyLoopbackService().Destruct(); });
 }
 
 // A session of one process is only a copied record: closing it leaves players and groups.
@@ -56,7 +41,7 @@ QYM_PLUGIN_EXPORT int32_t QyMDllEnumSessions(QySessionCallback, void*, uint32_t)
 
 QYM_PLUGIN_EXPORT int32_t QyMDllNew(QyMSession_Struct* session)
 {
-    return Guarded([&] { return QyLoopbackService().New(session); });
+    return QyPluginGuarded([&] { return QyLoopbackService().New(session); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllOpen(QyMSession_Struct*)
@@ -66,64 +51,64 @@ QYM_PLUGIN_EXPORT int32_t QyMDllOpen(QyMSession_Struct*)
 
 QYM_PLUGIN_EXPORT int32_t QyMDllJoin(uint32_t* id, const char* shortName, const char* longName)
 {
-    return Guarded([&] { return QyLoopbackService().Join(id, shortName, longName); });
+    return QyPluginGuarded([&] { return QyLoopbackService().Join(id, shortName, longName); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllEnumPlayers(int32_t, QyPlayerCallback callback, void* context, uint32_t user)
 {
-    return Guarded([&] { return QyLoopbackService().EnumPlayers(callback, context, user); });
+    return QyPluginGuarded([&] { return QyLoopbackService().EnumPlayers(callback, context, user); });
 }
 
 // Nothing is ever lost inside one process, so the guaranteed flag changes nothing.
 QYM_PLUGIN_EXPORT int32_t QyMDllSend(uint32_t from, uint32_t to, const void* data, uint32_t length, int32_t)
 {
-    return Guarded([&] { return QyLoopbackService().Send(from, to, data, length); });
+    return QyPluginGuarded([&] { return QyLoopbackService().Send(from, to, data, length); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllReceiveAll(uint32_t* from, uint32_t* to, void* buffer, uint32_t* length)
 {
-    return Guarded([&] { return QyLoopbackService().ReceiveAll(from, to, buffer, length); });
+    return QyPluginGuarded([&] { return QyLoopbackService().ReceiveAll(from, to, buffer, length); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllGetCaps(QyMCaps_Struct* caps)
 {
-    return Guarded([&] { return QyLoopbackService().GetCaps(caps); });
+    return QyPluginGuarded([&] { return QyLoopbackService().GetCaps(caps); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllDeletePlayer(uint32_t id)
 {
-    return Guarded([&] { return QyLoopbackService().DeletePlayer(id); });
+    return QyPluginGuarded([&] { return QyLoopbackService().DeletePlayer(id); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllNewGroup(uint32_t* id, const char* shortName, const char* longName)
 {
-    return Guarded([&] { return QyLoopbackService().NewGroup(id, shortName, longName); });
+    return QyPluginGuarded([&] { return QyLoopbackService().NewGroup(id, shortName, longName); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllDeleteGroup(uint32_t group)
 {
-    return Guarded([&] { return QyLoopbackService().DeleteGroup(group); });
+    return QyPluginGuarded([&] { return QyLoopbackService().DeleteGroup(group); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllJoinGroup(uint32_t group, uint32_t player)
 {
-    return Guarded([&] { return QyLoopbackService().JoinGroup(group, player); });
+    return QyPluginGuarded([&] { return QyLoopbackService().JoinGroup(group, player); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllQuitGroup(uint32_t group, uint32_t player)
 {
-    return Guarded([&] { return QyLoopbackService().QuitGroup(group, player); });
+    return QyPluginGuarded([&] { return QyLoopbackService().QuitGroup(group, player); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllEnumGroups(int32_t sessionId, QyPlayerCallback callback, void* context, uint32_t user)
 {
-    return Guarded([&] { return QyLoopbackService().EnumGroups(sessionId, callback, context, user); });
+    return QyPluginGuarded([&] { return QyLoopbackService().EnumGroups(sessionId, callback, context, user); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllEnumGroupPlayers(uint32_t group, QyPlayerCallback callback, void* context,
                                                  uint32_t user)
 {
-    return Guarded([&] { return QyLoopbackService().EnumGroupPlayers(group, callback, context, user); });
+    return QyPluginGuarded([&] { return QyLoopbackService().EnumGroupPlayers(group, callback, context, user); });
 }
 
 QYM_PLUGIN_EXPORT int32_t QyMDllStopJoin(void)
@@ -148,7 +133,7 @@ QYM_PLUGIN_EXPORT int32_t QyMDllSetPlayerDataGT(uint32_t, const char*, const voi
 
 QYM_PLUGIN_EXPORT int32_t QyMDllCurrentSession(QyMSession_Struct* session)
 {
-    return Guarded([&] { return QyLoopbackService().CurrentSession(session); });
+    return QyPluginGuarded([&] { return QyLoopbackService().CurrentSession(session); });
 }
 
 }  // extern "C"
